@@ -1,12 +1,16 @@
-// Dispatcher throughput: data sentences put into the receive buffer of a real window
-// and handled by its ticks, per running mode. Prints sentences per second.
+// Dispatcher throughput, per running mode, in two ways:
+//  - tick: sentences put straight into the receive buffer, one dispatcher tick each;
+//  - window: the sentences arrive on the (scripted) serial port and go the whole way,
+//    data-available event, receive buffer and the dispatcher's own 10 ms timer.
+// Prints sentences per second. The 3D facility is absent here (no GPU), so test mode
+// measures the heading display and the dispatcher, not the 3D rendering.
 //
-// The physical line delivers at most about 170 sentences a second at 57600 bit/s;
-// the figures here show how far the dispatcher stays from being the limit.
+// The physical line brings at most about 170 sentences a second at 57600 bit/s; the
+// figures show how far the dispatcher stays from being the limit.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
-#include <QTextStream>
 #include <QTimer>
 #include <cstdio>
 
@@ -23,18 +27,37 @@ struct Mode {
     bool test, logNow, calibration;
 };
 
-double sentencesPerSecond(WdwMain& w, const QByteArray& chunk, int sentencesPerChunk, int chunks)
+void setMode(WdwMain& w, const Mode& mode)
+{
+    w.mTestGoing = mode.test;
+    w.mDataLogging = mode.logNow;
+    w.mDataLoggingNow = mode.logNow;
+    w.mUserCalibration = mode.calibration;
+    w.mUserCalDataCount = 0;
+}
+
+double byTicks(WdwMain& w, const QByteArray& chunk, int perChunk, int chunks)
 {
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < chunks; ++i) {
         w.mInputStr += chunk;
         w.TimerSerialControl_Action();
-        // Calibration keeps every point; keep the store from growing across runs.
-        if (w.mUserCalDataCount > 1000000) w.mUserCalDataCount = 0;
     }
-    const double seconds = double(clock.nsecsElapsed()) / 1e9;
-    return double(sentencesPerChunk) * chunks / seconds;
+    return double(perChunk) * chunks / (double(clock.nsecsElapsed()) / 1e9);
+}
+
+double throughWindow(WdwMain& w, ScriptedPort& port, const QByteArray& chunk, int perChunk, int chunks)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < chunks; ++i) {
+        port.deliver(chunk);
+        // Until the port is read and the dispatcher's timer has handled every line.
+        while (port.unreadCount() > 0 || w.mInputStr.contains('\r'))
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return double(perChunk) * chunks / (double(clock.nsecsElapsed()) / 1e9);
 }
 
 }  // namespace
@@ -45,8 +68,11 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
 
     QTemporaryDir prefs;
+    QFile file(prefs.filePath(QStringLiteral("DravikStudio.pref")));
+    if (file.open(QIODevice::WriteOnly)) file.write("SERIALPORT:0\nBAUDRATE:8\nCONTRAST:FALSE\nAUTOSCROLL:FALSE\nDATA:\n");
+    file.close();
     PortList ports;
-    ports.add(std::make_unique<ScriptedPort>(QStringLiteral("ttyBENCH")));
+    auto* port = static_cast<ScriptedPort*>(ports.add(std::make_unique<ScriptedPort>(QStringLiteral("ttyBENCH"))));
     ScriptedPrompter prompter;
     FixedClock clock;
     WdwMainEnvironment env;
@@ -55,41 +81,46 @@ int main(int argc, char** argv)
     env.clock = &clock;
     env.preferencesFolder = prefs.path();
     WdwMain w(env);
-    w.TimerSerialControl->stop();
-    w.mConnected = true;
+    if (!port->isOpen()) {
+        std::fprintf(stderr, "the window did not open the scripted port\n");
+        return 1;
+    }
+    // The module answers; the configuration read is taken as done.
+    throughWindow(w, *port, "$h*\r\n", 1, 1);
     w.mReadConfiguration = false;
     w.mModuleID = QStringLiteral("7");
     w.m3AxisModule = true;
+    port->takeWritten();
 
-    // A full sentence as a three-axis module sends it with every word enabled.
-    const QByteArray sentence = "$C123.4X-1234Y567Z-89T21.5*5A\r\n";
-    const QByteArray errorSentence = "$C123.4X-1234Y567Z-89T21.5:E004*5A\r\n";
-    const int perChunk = 2000;
-
+    // A full sentence of a three-axis module with every word enabled.
+    const QByteArray plain = "$C123.4X-1234Y567Z-89T21.5*5A\r\n";
+    const QByteArray withError = "$C123.4X-1234Y567Z-89T21.5:E004*5A\r\n";
     const Mode modes[] = {
-        {"idle (sentences dropped)", false, false, false},
+        {"idle (dropped)", false, false, false},
         {"test mode", true, false, false},
         {"data logging", false, true, false},
         {"calibration", false, false, true},
     };
-    std::printf("dispatcher, %d sentences per tick, %lld bytes each\n", perChunk, qlonglong(sentence.size()));
+    const int perChunk = 10000;  // sentences per arrival
+    const int chunks = 20;
+
+    std::printf("dispatcher throughput, %d sentences per arrival, %lld bytes each\n", perChunk,
+                qlonglong(plain.size()));
+    std::printf("  %-16s %-11s %16s %16s\n", "mode", "sentence", "tick [1/s]", "window [1/s]");
     for (const Mode& mode : modes) {
-        for (const QByteArray* s : {&sentence, &errorSentence}) {
-            w.mTestGoing = mode.test;
-            w.mDataLogging = mode.logNow;
-            w.mDataLoggingNow = mode.logNow;
-            w.mUserCalibration = mode.calibration;
-            const QByteArray chunk = s->repeated(perChunk);
-            sentencesPerSecond(w, chunk, perChunk, 20);  // warm-up
-            const double rate = sentencesPerSecond(w, chunk, perChunk, 200);
-            std::printf("  %-26s %-11s %12.0f sentences/s\n", mode.name,
-                        s == &sentence ? "plain" : "error code", rate);
+        for (const QByteArray* sentence : {&plain, &withError}) {
+            const QByteArray chunk = sentence->repeated(perChunk);
+            setMode(w, mode);
+            byTicks(w, chunk, perChunk, 2);  // warm-up
+            setMode(w, mode);
+            const double tick = byTicks(w, chunk, perChunk, chunks);
+            setMode(w, mode);
+            const double window = throughWindow(w, *port, chunk, perChunk, chunks);
+            std::printf("  %-16s %-11s %16.0f %16.0f\n", mode.name, sentence == &plain ? "plain" : "error code",
+                        tick, window);
         }
     }
-    // A tick that finds many short replies and a half line at the end.
-    w.mTestGoing = w.mDataLogging = w.mDataLoggingNow = w.mUserCalibration = false;
-    const QByteArray replies = QByteArray("$ec=e*\r\n$em=e*\r\n$et=e*\r\n$h*\r\n$save*\r\n").repeated(400) + "$C1";
-    std::printf("  %-38s %12.0f lines/s\n", "idle replies",
-                sentencesPerSecond(w, replies, 2000, 200));
+    if (!port->written().isEmpty()) std::printf("(the window wrote %lld bytes)\n", qlonglong(port->written().size()));
+    w.allowClose();
     return 0;
 }
