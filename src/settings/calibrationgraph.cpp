@@ -5,6 +5,7 @@
 #include "../ui/controls.h"
 #include "../ui/wdwmain.h"
 #include "calibrationgraphmath.h"
+#include "calibrationreport.h"
 
 void WdwMain::CanvasUserCalGraph_Paint(QPainter& g)
 {
@@ -12,16 +13,22 @@ void WdwMain::CanvasUserCalGraph_Paint(QPainter& g)
     const int h = CanvasUserCalGraph->height() - 1;
     const int n = mUserCalDataCount;
     // Readers use only the points below the count; the arrays may be longer.
-    if (n < 2 || mUserCalDataX.size() < n || mUserCalDataY.size() < n) return;
-
+    if (mUserCalDataX.size() < n || mUserCalDataY.size() < n) return;
     const float* x = mUserCalDataX.constData();
     const float* y = mUserCalDataY.constData();
+    // The figures follow the points at the pace the graph is painted.
+    mCalibrationReport->refresh(x, y, n);
+    if (n < 2) return;
+
     const calgraph::Scaling s = calgraph::scale(x, y, n);
 
     const QStringList below = calgraph::horizontalLabels(s);
     for (int i = 0; i < calgraph::kHorizontalLabels; ++i) UserCalGraphY[size_t(i)]->setText(below[i]);
     const QStringList left = calgraph::verticalLabels(s);
     for (int i = 0; i < calgraph::kVerticalLabels; ++i) UserCalGraphX[size_t(i)]->setText(left[i]);
+
+    // The fitted ellipse lies under the trace, which keeps every one of its pixels.
+    mCalibrationReport->paintOverlay(g, s, w, h);
 
     QPolygon line(n);
     for (int k = 0; k < n; ++k) line[k] = calgraph::pixel(s, x[k], y[k], w, h);
