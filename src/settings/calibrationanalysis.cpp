@@ -413,7 +413,7 @@ Verdict verdictOf(const Analysis& a)
     return Verdict::Good;
 }
 
-Analysis analyse(const CalibrationSums& sums, const float* x, const float* y, qsizetype n)
+Analysis analyse(const CalibrationSums& sums, const float* x, const float* y, qsizetype n, bool headingError)
 {
     Analysis a;
     a.points = n;
@@ -426,7 +426,7 @@ Analysis analyse(const CalibrationSums& sums, const float* x, const float* y, qs
         a.ratio = e.minor / e.major;
         a.residualShare = a.fit.rmsDistance / a.radius;
         a.sectors = sectorCount(coveredSectors(x, y, n, e.centreX, e.centreY));
-        a.worstErrorDegrees = worstHeadingError(e);
+        if (headingError) a.worstErrorDegrees = worstHeadingError(e);
         for (double v : {a.radius, a.offset, a.offsetShare, a.ratio, a.residualShare, a.worstErrorDegrees})
             if (!std::isfinite(v)) a.fit.ok = false;
     }

@@ -92,8 +92,10 @@ struct Analysis {
     int coverageDegrees() const { return sectors * (360 / kSectors); }
 };
 
-// Everything above for the first n points, whose sums are `sums`.
-Analysis analyse(const CalibrationSums& sums, const float* x, const float* y, qsizetype n);
+// Everything above for the first n points, whose sums are `sums`. The worst heading
+// error is the dearest part; without `headingError` it is left at 0.
+Analysis analyse(const CalibrationSums& sums, const float* x, const float* y, qsizetype n,
+                 bool headingError = true);
 Verdict verdictOf(const Analysis& a);
 
 // Texts. Every number shown is finite: without a fit no figure is written.

@@ -27,9 +27,6 @@ void WdwMain::CanvasUserCalGraph_Paint(QPainter& g)
     const QStringList left = calgraph::verticalLabels(s);
     for (int i = 0; i < calgraph::kVerticalLabels; ++i) UserCalGraphX[size_t(i)]->setText(left[i]);
 
-    // The fitted ellipse lies under the trace, which keeps every one of its pixels.
-    mCalibrationReport->paintOverlay(g, s, w, h);
-
     QPolygon line(n);
     for (int k = 0; k < n; ++k) line[k] = calgraph::pixel(s, x[k], y[k], w, h);
 
@@ -43,6 +40,8 @@ void WdwMain::CanvasUserCalGraph_Paint(QPainter& g)
         return;
     }
     image.fill(Qt::transparent);
+    // The fitted ellipse lies under the trace, which keeps every one of its pixels.
+    mCalibrationReport->paintOverlay(image, s, w, h);
     calgraph::drawPolyline(image, line, qRgb(0, 0, 255));
     g.drawImage(0, 0, image);
 }

@@ -1,11 +1,9 @@
 #include "calibrationreport.h"
 
 #include <QLabel>
-#include <QLineF>
-#include <QPainter>
+#include <QImage>
 #include <cmath>
 #include <numbers>
-#include <vector>
 
 CalibrationReport::CalibrationReport(QLabel* guidance, QLabel* result, QObject* parent)
     : QObject(parent), mGuidance(guidance), mResult(result)
@@ -18,6 +16,7 @@ void CalibrationReport::reset()
     mSums.clear();
     mFed = 0;
     mAnalysedAt = -1;
+    mAnalysedFully = false;
     mAnalysis = calanalysis::Analysis();
     ++mGeneration;
     if (mPhase == Phase::Stopped) mPhase = Phase::Idle;  // Clear empties the result
@@ -48,9 +47,13 @@ void CalibrationReport::refresh(const float* x, const float* y, qsizetype n)
     // Fewer points than taken in: the store was emptied without a word to us.
     if (n < mFed) reset();
     for (; mFed < n; ++mFed) mSums.add(x[mFed], y[mFed]);
-    if (mAnalysedAt != mFed) {
-        mAnalysis = calanalysis::analyse(mSums, x, y, mFed);
+    // While the points come in only the guidance and the overlay are shown: the worst
+    // heading error waits for the result.
+    const bool fully = mPhase != Phase::Collecting;
+    if (mAnalysedAt != mFed || (fully && !mAnalysedFully)) {
+        mAnalysis = calanalysis::analyse(mSums, x, y, mFed, fully);
         mAnalysedAt = mFed;
+        mAnalysedFully = fully;
     }
     showLabels();
 }
@@ -70,40 +73,38 @@ void CalibrationReport::showLabels()
     if (mResult->text() != result) mResult->setText(result);
 }
 
-void CalibrationReport::paintOverlay(QPainter& g, const calgraph::Scaling& s, int w, int h) const
+void CalibrationReport::paintOverlay(QImage& image, const calgraph::Scaling& s, int w, int h) const
 {
     if (!mAnalysis.enoughData()) return;
     const calanalysis::Ellipse& e = mAnalysis.fit.ellipse;
-    // The trace's own mapping, without its truncation to whole pixels.
+    // The trace's own mapping, truncated to whole pixels, and its line drawing. A fit of
+    // a short arc can be far larger than the graph: only the stretches near it are
+    // drawn, so no line runs over millions of pixels outside.
     const double xStep = w / calgraph::kDivisions, yStep = h / calgraph::kDivisions;
+    auto near = [&](QPointF p) { return p.x() > -w && p.x() < 2 * w && p.y() > -h && p.y() < 2 * h; };
     auto pixel = [&](double x, double y) {
-        return QPointF((x - s.xMin) / s.xScale * xStep, h - (y - s.yMin) / s.yScale * yStep);
+        return QPointF(std::trunc((x - s.xMin) / s.xScale * xStep), std::trunc(h - (y - s.yMin) / s.yScale * yStep));
     };
-    // A fit of a short arc can be far larger than the graph: only the segments near
-    // it are drawn, so no coordinate gets too large for the raster engine.
-    const QRectF near(-w, -h, 3.0 * w, 3.0 * h);
+    const QRgb colour = overlayColour().rgb();
     constexpr int kSegments = 256;
     const double phi = e.tiltDegrees * std::numbers::pi / 180;
     const double cp = std::cos(phi), sp = std::sin(phi);
-    std::vector<QLineF> lines;
-    lines.reserve(kSegments + 2);
-    QPointF previous;
+    QPolygon run;
     for (int k = 0; k <= kSegments; ++k) {
         const double t = 2 * std::numbers::pi * k / kSegments;
         const double u = e.major * std::cos(t), v = e.minor * std::sin(t);
         const QPointF p = pixel(e.centreX + cp * u - sp * v, e.centreY + sp * u + cp * v);
-        if (k > 0 && near.contains(previous) && near.contains(p)) lines.emplace_back(previous, p);
-        previous = p;
+        if (near(p)) run.append(p.toPoint());
+        if (!near(p) || k == kSegments) {
+            if (run.size() > 1) calgraph::drawPolyline(image, run, colour);
+            run.clear();
+        }
     }
-    const QPointF c = pixel(e.centreX, e.centreY);
-    if (near.contains(c)) {
-        constexpr double arm = 6;
-        lines.emplace_back(c - QPointF(arm, 0), c + QPointF(arm, 0));
-        lines.emplace_back(c - QPointF(0, arm), c + QPointF(0, arm));
+    const QPointF centre = pixel(e.centreX, e.centreY);
+    if (near(centre)) {
+        const QPoint c = centre.toPoint();
+        constexpr int arm = 6;
+        calgraph::drawPolyline(image, QPolygon({c - QPoint(arm, 0), c + QPoint(arm, 0)}), colour);
+        calgraph::drawPolyline(image, QPolygon({c - QPoint(0, arm), c + QPoint(0, arm)}), colour);
     }
-    g.save();
-    g.setRenderHint(QPainter::Antialiasing, false);
-    g.setPen(QPen(overlayColour(), 1));
-    g.drawLines(lines.data(), int(lines.size()));
-    g.restore();
 }

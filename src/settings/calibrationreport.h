@@ -8,8 +8,8 @@
 #include "calibrationanalysis.h"
 #include "calibrationgraphmath.h"
 
+class QImage;
 class QLabel;
-class QPainter;
 
 class CalibrationReport : public QObject {
 public:
@@ -26,8 +26,9 @@ public:
     QString finished(const float* x, const float* y, qsizetype n);
     // Takes in the points not yet seen and updates the labels.
     void refresh(const float* x, const float* y, qsizetype n);
-    // The fitted ellipse and a cross at its centre, on the graph's scale (w by h usable).
-    void paintOverlay(QPainter& g, const calgraph::Scaling& s, int w, int h) const;
+    // The fitted ellipse and a cross at its centre, on the graph's scale (w by h usable),
+    // drawn into the graph's off-screen image before the trace.
+    void paintOverlay(QImage& image, const calgraph::Scaling& s, int w, int h) const;
 
     const calanalysis::Analysis& analysis() const { return mAnalysis; }
     // Changes whenever the point store is emptied.
@@ -45,6 +46,7 @@ private:
     calanalysis::CalibrationSums mSums;
     qsizetype mFed = 0;           // points of the store taken into the sums
     qsizetype mAnalysedAt = -1;   // mFed when mAnalysis was worked out
+    bool mAnalysedFully = false;  // with the worst heading error, which only the result shows
     calanalysis::Analysis mAnalysis;
     quint64 mGeneration = 0;
 };
