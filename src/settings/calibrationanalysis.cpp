@@ -485,8 +485,12 @@ QString resultText(const Analysis& a)
     QStringList lines{verdict};
     lines << QStringLiteral("Centre: X %1, Y %2").arg(reading(e.centreX), reading(e.centreY));
     lines << QStringLiteral("Hard iron: %1 (%2 of the field)").arg(reading(a.offset), percent(a.offsetShare));
-    lines << QStringLiteral("Soft iron: ratio %1, tilt %2")
-                 .arg(QString::number(a.ratio, 'f', 3), degrees(e.tiltDegrees));
+    // A circle has no axis to tilt: the figure would be noise.
+    if (a.ratio < kRoundRatio)
+        lines << QStringLiteral("Soft iron: ratio %1, tilt %2")
+                     .arg(QString::number(a.ratio, 'f', 3), degrees(e.tiltDegrees));
+    else
+        lines << QStringLiteral("Soft iron: ratio %1").arg(QString::number(a.ratio, 'f', 3));
     lines << QStringLiteral("Semi-axes: %1 and %2").arg(reading(e.major), reading(e.minor));
     lines << QStringLiteral("Fit residual: %1 of the field").arg(percent(a.residualShare));
     lines << QStringLiteral("Coverage: ") + coverageText(a);

@@ -75,6 +75,8 @@ inline constexpr int kGoodSectors = 33;              // 330 degrees
 inline constexpr double kStrongOffsetShare = 0.5;    // hard iron against the radius
 inline constexpr double kStrongSoftIronRatio = 0.7;  // minor / major below this
 inline constexpr double kStrongResidualShare = 0.05;
+// Closer to a circle than this, the ellipse's tilt is not shown.
+inline constexpr double kRoundRatio = 0.995;
 
 struct Analysis {
     qint64 points = 0;

@@ -138,6 +138,8 @@ void TestCalibrationAnalysis::exactEllipse()
     QVERIFY2(r.residualShare < 1e-6, qPrintable(QString::number(r.residualShare)));
     if (span >= 360 && n >= 72) QCOMPARE(r.sectors, kSectors);
     QVERIFY(noNumberGoneWrong(resultText(r)));
+    // The tilt of a circle would be noise, so none is shown.
+    QCOMPARE(resultText(r).contains(QStringLiteral(", tilt ")), a != b);
 }
 
 void TestCalibrationAnalysis::noisyEllipse_data()
