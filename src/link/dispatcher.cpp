@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include "../settings/calibrationreport.h"
 #include "../ui/controls.h"
 #include "../ui/wdwmain.h"
 #include "wireprotocol.h"
@@ -171,6 +172,7 @@ private:
         case Reply::CalibrationStarted:
             if (!w.mUserCalibration) return;
             w.mUserCalDataCount = 0;
+            w.calibrationReport()->reset();
             send("go");
             return;
         case Reply::Halted:
@@ -186,6 +188,8 @@ private:
             if (!w.mUserCalibration) return;
             send("save");
             w.mUserCalibration = false;
+            w.NewSystemLogEvent(w.calibrationReport()->finished(
+                w.mUserCalDataX.constData(), w.mUserCalDataY.constData(), w.mUserCalDataCount));
             return;
         case Reply::Saved:
             return;

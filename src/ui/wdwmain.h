@@ -33,6 +33,7 @@ class QTreeWidget;
 class Canvas;
 class EditField;
 class DataLogModel;
+class CalibrationReport;
 
 // What the window is handed at construction: its seams to the outside world.
 struct WdwMainEnvironment {
@@ -61,6 +62,7 @@ public:
     View3D* view3D() const { return mView3D.get(); }
     DataLogModel* dataLogModel() const { return mDataLogModel; }
     const PaintPacer* paintPacer() const { return mPaintPacer; }
+    CalibrationReport* calibrationReport() const { return mCalibrationReport; }
 
     // ---------------------------------------------------------------- shared state
     qint32 mSerialPort = 0;
@@ -155,6 +157,9 @@ public:
     std::array<QFrame*, 31> Separator{};  // Separator[1] .. Separator[30]; [0] unused
     std::array<QLabel*, 15> UserCalGraphX{};
     std::array<QLabel*, 8> UserCalGraphY{};
+    QLabel* StaticCalibrationGuidance = nullptr;
+    QLabel* StaticCalibrationResult = nullptr;
+    QPushButton* PushCalibrationExport = nullptr;
 
     // Tab 3, "Test"
     QGroupBox* GroupReadings = nullptr;
@@ -250,6 +255,7 @@ public:
     void SelectRadio(QRadioButton* radio);
     void PushCalibrationStart_Action();
     void PushCalibrationClear_Action();
+    void PushCalibrationExport_Action();
     void CanvasUserCalGraph_Paint(QPainter& g);
 
     // ui/: layout, tab switching and enabling, indicators and contrast
@@ -290,6 +296,7 @@ private:
     PaintPacer* mPaintPacer = nullptr;  // owned by the window
     std::unique_ptr<View3D> mView3D;
     DataLogModel* mDataLogModel = nullptr;
+    CalibrationReport* mCalibrationReport = nullptr;  // owned by the window
     QByteArray mHelicopterText;  // the model text, read once
     mutable QColor mWindowBackgroundColour;  // invalid until worked out
     bool mCloseAllowed = false;

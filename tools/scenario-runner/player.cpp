@@ -801,13 +801,16 @@ Player::Check Player::check(const Step& step)
         if (!want.startsWith(seen)) return never(failure);
         return notYet(failure);
     }
-    case Keyword::ExpectLog: {
+    case Keyword::ExpectLog:
+    case Keyword::ExpectLogStart: {
         const QString want = QString::fromUtf8(step.texts[0]);
+        const bool start = step.keyword == Keyword::ExpectLogStart;
+        const QString what = start ? QStringLiteral("a log entry starting with") : QStringLiteral("log");
         if (mLogMatched >= mLog.count())
-            return notYet(QStringLiteral("expected log %1, saw no further entry").arg(quotedText(want)));
+            return notYet(QStringLiteral("expected %1 %2, saw no further entry").arg(what, quotedText(want)));
         const QString seen = mLog.text(mLogMatched);
-        if (seen != want)
-            return never(QStringLiteral("expected log %1, saw %2 (entry %3)").arg(quotedText(want), quotedText(seen)).arg(mLogMatched + 1));
+        if (start ? !seen.startsWith(want) : seen != want)
+            return never(QStringLiteral("expected %1 %2, saw %3 (entry %4)").arg(what, quotedText(want), quotedText(seen)).arg(mLogMatched + 1));
         ++mLogMatched;
         return holds();
     }

@@ -48,6 +48,7 @@ constexpr Grammar kGrammar[] = {
     {"expect-sent", Keyword::ExpectSent, "T"},
     {"expect-quiet", Keyword::ExpectQuiet, "N"},
     {"expect-log", Keyword::ExpectLog, "T"},
+    {"expect-log-start", Keyword::ExpectLogStart, "T"},
     {"expect-no-log", Keyword::ExpectNoLog, ""},
     {"expect-stamp", Keyword::ExpectStamp, "T"},
     {"expect", Keyword::Expect, "PT"},

@@ -21,6 +21,8 @@ enum class Keyword {
     ExpectCell, ExpectHeadings, ExpectSelected, ExpectIndicator, ExpectMessage,
     ExpectNoMessage, ExpectState, Expect3DHeading, ExpectFile, ExpectNoFile, ExpectPrefs,
     ExpectWindow,
+    // An entry whose text carries figures that vary from run to run (an addition)
+    ExpectLogStart,
 };
 
 // A control or window as a step names it: NAME, NAME[INDEX] or WINDOW/NAME.
