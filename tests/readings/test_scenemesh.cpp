@@ -1,0 +1,97 @@
+// A model text turned into the vertex array the 3D view uploads: every triangle, with
+// its normal and its material's colour.
+#include <QFile>
+#include <QTest>
+
+#include "readings/scenemesh.h"
+
+using namespace scenemesh;
+
+namespace {
+QVector3D vec(const Mesh& mesh, int vertex, int offset)
+{
+    const float* v = mesh.vertices.data() + vertex * kFloatsPerVertex + offset;
+    return {v[0], v[1], v[2]};
+}
+QColor colourOf(const Mesh& mesh, int vertex)
+{
+    const QVector3D c = vec(mesh, vertex, kColourOffset);
+    return QColor::fromRgbF(c.x(), c.y(), c.z());
+}
+}  // namespace
+
+class TestSceneMesh : public QObject {
+    Q_OBJECT
+private slots:
+    void vertices_data();
+    void vertices();
+    void positionsAndNormals();
+    void helicopter();
+};
+
+void TestSceneMesh::vertices_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    // The colour of each triangle, in the order they are drawn.
+    QTest::addColumn<QList<QColor>>("triangles");
+
+    const QByteArray square = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n";
+    const QColor body(196, 38, 28), glass(58, 92, 128), metal(72, 72, 78), rotor(40, 40, 44),
+        unknown(170, 170, 170);
+    QTest::newRow("empty text") << QByteArray() << QList<QColor>{};
+    QTest::newRow("faces without a material are grey") << square + "f 1 2 3 4\n" << QList<QColor>{unknown, unknown};
+    QTest::newRow("an unknown material is grey") << square + "usemtl paint\nf 1 2 3\n" << QList<QColor>{unknown};
+    QTest::newRow("each material its colour")
+        << square + "usemtl body\nf 1 2 3\nusemtl glass\nf 1 3 4\nusemtl metal\nf 2 3 4\nusemtl rotor\nf 1 2 4\n"
+        << QList<QColor>{body, glass, metal, rotor};
+    QTest::newRow("a material's faces drawn together")
+        << square + "usemtl rotor\nf 1 2 3\nusemtl body\nf 1 3 4\nusemtl rotor\nf 2 3 4\n"
+        << QList<QColor>{rotor, rotor, body};
+    QTest::newRow("faces with a missing vertex are left out")
+        << square + "usemtl body\nf 1 2 9\nf 1 2 3\n" << QList<QColor>{body};
+}
+
+void TestSceneMesh::vertices()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QList<QColor>, triangles);
+
+    const Mesh mesh = meshFor(text);
+    QCOMPARE(mesh.vertices.size() % kFloatsPerVertex, 0u);
+    QCOMPARE(mesh.vertexCount(), int(triangles.size()) * 3);
+    for (int i = 0; i < mesh.vertexCount(); ++i)
+        QCOMPARE(colourOf(mesh, i).rgb(), triangles[i / 3].rgb());
+}
+
+void TestSceneMesh::positionsAndNormals()
+{
+    // Given normals are kept; a face without them gets the normal of its winding.
+    const Mesh mesh = meshFor("v 0 0 0\nv 2 0 0\nv 0 3 0\nvn 1 0 0\nf 1 2 3\nf 3//1 2//1 1//1\n");
+    QCOMPARE(mesh.vertexCount(), 6);
+    const QList<QVector3D> positions{{0, 0, 0}, {2, 0, 0}, {0, 3, 0}, {0, 3, 0}, {2, 0, 0}, {0, 0, 0}};
+    const QList<QVector3D> normals{{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {1, 0, 0}, {1, 0, 0}, {1, 0, 0}};
+    for (int i = 0; i < 6; ++i) {
+        QCOMPARE(vec(mesh, i, kPositionOffset), positions[i]);
+        QCOMPARE(vec(mesh, i, kNormalOffset), normals[i]);
+    }
+}
+
+void TestSceneMesh::helicopter()
+{
+    // The shipped model: 400 faces, every one drawn, in the four painted colours.
+    QFile file(":/helicopter.obj");
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const Mesh mesh = meshFor(file.readAll());
+    QVERIFY(mesh.vertexCount() >= 400 * 3);
+    QCOMPARE(mesh.vertexCount() % 3, 0);
+    QSet<QRgb> colours;
+    for (int i = 0; i < mesh.vertexCount(); ++i) {
+        colours.insert(colourOf(mesh, i).rgb());
+        QVERIFY(qAbs(vec(mesh, i, kNormalOffset).length() - 1) < 1e-3f);
+    }
+    QCOMPARE(colours.size(), 4);
+    QVERIFY(!colours.contains(QColor(170, 170, 170).rgb()));
+}
+
+QTEST_APPLESS_MAIN(TestSceneMesh)
+#include "test_scenemesh.moc"
