@@ -1,6 +1,8 @@
 #include "scenemesh.h"
 
 #include <QHash>
+#include <array>
+#include <map>
 
 #include "objmodel.h"
 
@@ -20,17 +22,18 @@ QColor materialColour(const QString& name)
 Mesh meshFor(QByteArrayView modelText)
 {
     const objmodel::Model model = objmodel::parse(modelText);
-    size_t count = 0;
-    for (const objmodel::Part& part : model.parts) count += part.vertices.size();
     Mesh mesh;
-    mesh.vertices.reserve(count * kFloatsPerVertex);
+    using Floats = std::array<float, kFloatsPerVertex>;
+    std::map<Floats, quint32> seen;
     for (const objmodel::Part& part : model.parts) {
         const QColor colour = materialColour(part.material);
         for (const objmodel::Vertex& v : part.vertices) {
-            mesh.vertices.insert(mesh.vertices.end(),
-                                 {v.position.x(), v.position.y(), v.position.z(),
-                                  v.normal.x(), v.normal.y(), v.normal.z(),
-                                  float(colour.redF()), float(colour.greenF()), float(colour.blueF())});
+            const Floats floats{v.position.x(), v.position.y(), v.position.z(),
+                                v.normal.x(),   v.normal.y(),   v.normal.z(),
+                                float(colour.redF()), float(colour.greenF()), float(colour.blueF())};
+            const auto [at, added] = seen.try_emplace(floats, quint32(mesh.vertexCount()));
+            if (added) mesh.vertices.insert(mesh.vertices.end(), floats.begin(), floats.end());
+            mesh.triangles.push_back(at->second);
         }
     }
     return mesh;

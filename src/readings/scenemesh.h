@@ -1,10 +1,11 @@
 #pragma once
-// A model text as the graphics card takes it: one array of vertices for the whole
-// object, each with its position, normal and the colour of its material, ready for
-// one vertex buffer and one draw call.
+// A model text as the graphics card takes it: one array of distinct vertices for the
+// whole object, each with its position, normal and the colour of its material, and the
+// triangles as indices into it, ready for one vertex buffer and one draw call.
 #include <QByteArrayView>
 #include <QColor>
 #include <QString>
+#include <QtGlobal>
 #include <vector>
 
 namespace scenemesh {
@@ -16,7 +17,8 @@ inline constexpr int kColourOffset = 6;
 inline constexpr int kFloatsPerVertex = 9;
 
 struct Mesh {
-    std::vector<float> vertices;  // kFloatsPerVertex floats per vertex, three per triangle
+    std::vector<float> vertices;     // kFloatsPerVertex floats per vertex, each vertex once
+    std::vector<quint32> triangles;  // three indices into vertices per triangle
     int vertexCount() const { return int(vertices.size() / kFloatsPerVertex); }
 };
 
@@ -24,7 +26,8 @@ struct Mesh {
 // drawn light grey.
 QColor materialColour(const QString& name);
 
-// Every triangle of the model text, its parts in order of first use.
+// Every triangle of the model text, its parts in order of first use. Corners alike in
+// position, normal and colour share one vertex, so the card shades each once.
 Mesh meshFor(QByteArrayView modelText);
 
 }  // namespace scenemesh

@@ -8,10 +8,12 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QOpenGLShaderProgram>
-#include <QOpenGLWidget>
+#include <QOpenGLFramebufferObject>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPointer>
-#include <QSurfaceFormat>
 #include <QTimer>
+#include <QWidget>
 #include <map>
 #include <vector>
 
@@ -66,6 +68,10 @@ void main()
     gl_FragColor = vec4(min(paint * (ambient + flood * facing), 1.0), 1.0);
 }
 )";
+
+// Desktop OpenGL's names for reading pixels as 0xAARRGGBB words (not in OpenGL ES).
+constexpr GLenum kBgra = 0x80E1;                 // GL_BGRA
+constexpr GLenum kPacked8888Reversed = 0x8367;  // GL_UNSIGNED_INT_8_8_8_8_REV
 
 bool buildProgram(QOpenGLShaderProgram& program)
 {
@@ -144,7 +150,10 @@ private:
 struct Scene {
     struct Shape {
         scenemesh::Mesh mesh;
-        QOpenGLBuffer buffer{QOpenGLBuffer::VertexBuffer};  // made on the first frame
+        // Made on the first frame.
+        QOpenGLBuffer buffer{QOpenGLBuffer::VertexBuffer};
+        QOpenGLBuffer triangles{QOpenGLBuffer::IndexBuffer};
+        GLenum indexType = GL_UNSIGNED_SHORT;
     };
     struct Item {
         Shape* shape;
@@ -160,38 +169,126 @@ struct Scene {
     std::map<QByteArray, std::unique_ptr<Shape>> shapes;
 };
 
-// Draws the scene when Qt asks it to (shown, resized, or updated by the view).
-class SceneWidget final : public QOpenGLWidget, private QOpenGLFunctions {
+// Draws the scene with OpenGL into a framebuffer of its own and shows the picture as a
+// plain widget. A QOpenGLWidget would be simpler, but with one in it the whole window
+// is composed through OpenGL on every paint: on a software rasterizer that costs
+// several times the 3D frame itself, for every repaint of the heading digits too.
+class SceneWidget final : public QWidget, private QOpenGLFunctions {
 public:
-    SceneWidget(Scene& scene, QWidget* parent) : QOpenGLWidget(parent), mScene(scene)
+    SceneWidget(Scene& scene, QWidget* parent) : QWidget(parent), mScene(scene)
     {
-        QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-        format.setDepthBufferSize(24);
-        // Multisampling doubles a software frame's cost; a GPU smooths the edges.
-        format.setSamples(softwareOpenGL() ? 0 : 4);
-        setFormat(format);
+        setAttribute(Qt::WA_OpaquePaintEvent);
         setFocusPolicy(Qt::NoFocus);
     }
 
-    ~SceneWidget() override { releaseGL(); }
+    ~SceneWidget() override
+    {
+        if (!mContext || !mContext->makeCurrent(&mSurface)) return;
+        for (auto& [text, shape] : mScene.shapes) {
+            shape->buffer.destroy();
+            shape->triangles.destroy();
+        }
+        mProgram.reset();
+        mFramebuffer.reset();
+        mResolved.reset();
+        mContext->doneCurrent();
+    }
 
+    // The scene changed: the next paint draws a new frame.
+    void markChanged() { mChanged = true; }
     // Milliseconds since the last frame was drawn; -1 before the first.
     qint64 sinceFrame() const { return mSinceFrame.isValid() ? mSinceFrame.elapsed() : -1; }
 
 protected:
-    void initializeGL() override
+    void paintEvent(QPaintEvent*) override
     {
+        QPainter painter(this);
+        // Parked out of sight: nothing worth a frame.
+        if (width() <= 1 || height() <= 1) {
+            painter.fillRect(rect(), mScene.sky);
+            return;
+        }
+        const QSize pixels = size() * devicePixelRatio();
+        if (mChanged || mFrame.size() != pixels) drawFrame(pixels);
+        if (mFrame.isNull())
+            painter.fillRect(rect(), mScene.sky);
+        else
+            painter.drawImage(rect(), mFrame);
+    }
+
+private:
+    bool makeCurrent()
+    {
+        if (mContext)
+            return QOpenGLContext::currentContext() == mContext.get() || mContext->makeCurrent(&mSurface);
+        if (mFailed) return false;
+        mFailed = true;  // until every step below worked
+        auto context = std::make_unique<QOpenGLContext>();
+        if (!context->create()) return false;
+        mSurface.setFormat(context->format());
+        mSurface.create();
+        if (!context->makeCurrent(&mSurface)) return false;
+        mContext = std::move(context);
         initializeOpenGLFunctions();
         mProgram = std::make_unique<QOpenGLShaderProgram>();
         if (!buildProgram(*mProgram)) mProgram.reset();
-        // The context goes when the widget moves to another window; so do its objects.
-        connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &SceneWidget::releaseGL,
-                Qt::UniqueConnection);
+        mFailed = false;
+        return true;
     }
 
-    void paintGL() override
+    void drawFrame(const QSize& pixels)
     {
         mSinceFrame.start();
+        mChanged = false;
+        if (!makeCurrent() || !prepareFramebuffers(pixels) || !mFramebuffer->bind()) {
+            mFrame = QImage();
+            return;
+        }
+        glViewport(0, 0, pixels.width(), pixels.height());
+        drawScene(float(pixels.width()) / float(pixels.height()));
+        if (mResolved) {
+            QOpenGLFramebufferObject::blitFramebuffer(mResolved.get(), mFramebuffer.get());
+            mResolved->bind();
+        }
+        readFrame(pixels);
+        QOpenGLFramebufferObject::bindDefault();
+        // The context stays current: nothing else in the program draws with OpenGL,
+        // and making it current again for every frame costs a round trip.
+    }
+
+    bool prepareFramebuffers(const QSize& pixels)
+    {
+        if (mFramebuffer && mFramebuffer->size() == pixels) return true;
+        mResolved.reset();
+        QOpenGLFramebufferObjectFormat format;
+        format.setAttachment(QOpenGLFramebufferObject::Depth);
+        // Multisampling doubles a software frame's cost; a GPU smooths the edges, and
+        // the picture is read from a plain copy.
+        if (!softwareOpenGL() && QOpenGLFramebufferObject::hasOpenGLFramebufferBlit()) {
+            format.setSamples(4);
+            mResolved = std::make_unique<QOpenGLFramebufferObject>(pixels);
+        }
+        mFramebuffer = std::make_unique<QOpenGLFramebufferObject>(pixels, format);
+        return mFramebuffer->isValid() && (!mResolved || mResolved->isValid());
+    }
+
+    // The frame is drawn upside down (see drawScene), so OpenGL's bottom-up rows come
+    // out top-down as an image's; desktop OpenGL hands them over in the image's own
+    // pixel layout, which the window then copies without converting.
+    void readFrame(const QSize& pixels)
+    {
+        const bool gles = mContext->isOpenGLES();
+        const QImage::Format format = gles ? QImage::Format_RGBX8888 : QImage::Format_RGB32;
+        if (mFrame.size() != pixels || mFrame.format() != format) mFrame = QImage(pixels, format);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        if (gles)
+            glReadPixels(0, 0, pixels.width(), pixels.height(), GL_RGBA, GL_UNSIGNED_BYTE, mFrame.bits());
+        else
+            glReadPixels(0, 0, pixels.width(), pixels.height(), kBgra, kPacked8888Reversed, mFrame.bits());
+    }
+
+    void drawScene(float aspect)
+    {
         const QColor& sky = mScene.sky;
         glClearColor(float(sky.redF()), float(sky.greenF()), float(sky.blueF()), 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -199,8 +296,9 @@ protected:
         glEnable(GL_DEPTH_TEST);
 
         mProgram->bind();
-        const QMatrix4x4 worldToClip =
-            orientation::viewProjection(mScene.camera, float(width()) / float(std::max(1, height())));
+        QMatrix4x4 worldToClip;
+        worldToClip.scale(1, -1, 1);  // upside down, for the image's row order
+        worldToClip *= orientation::viewProjection(mScene.camera, aspect);
         mProgram->setUniformValue("towardLight", -kFloodDirection);
         mProgram->setUniformValue("ambient", kAmbientLevel);
         mProgram->setUniformValue("flood", kFloodLevel);
@@ -210,43 +308,55 @@ protected:
         for (int location : {position, normal, colour}) mProgram->enableAttributeArray(location);
         constexpr int stride = scenemesh::kFloatsPerVertex * sizeof(float);
         for (Scene::Item& item : mScene.items) {
-            if (!item.appended || item.shape->mesh.vertexCount() == 0) continue;
-            QOpenGLBuffer& buffer = item.shape->buffer;
-            if (!buffer.isCreated()) upload(*item.shape);
-            if (!buffer.bind()) continue;
+            Scene::Shape& shape = *item.shape;
+            if (!item.appended || shape.mesh.triangles.empty()) continue;
+            if (!shape.buffer.isCreated()) upload(shape);
+            if (!shape.buffer.bind() || !shape.triangles.bind()) continue;
             mProgram->setAttributeBuffer(position, GL_FLOAT, scenemesh::kPositionOffset * sizeof(float), 3, stride);
             mProgram->setAttributeBuffer(normal, GL_FLOAT, scenemesh::kNormalOffset * sizeof(float), 3, stride);
             mProgram->setAttributeBuffer(colour, GL_FLOAT, scenemesh::kColourOffset * sizeof(float), 3, stride);
             const QMatrix4x4 toWorld = orientation::objectToWorld(item.position, item.scale, item.orientation);
             mProgram->setUniformValue("objectToClip", worldToClip * toWorld);
             mProgram->setUniformValue("normalToWorld", toWorld.normalMatrix());
-            glDrawArrays(GL_TRIANGLES, 0, item.shape->mesh.vertexCount());
-            buffer.release();
+            glDrawElements(GL_TRIANGLES, GLsizei(shape.mesh.triangles.size()), shape.indexType, nullptr);
+            shape.triangles.release();
+            shape.buffer.release();
         }
         for (int location : {position, normal, colour}) mProgram->disableAttributeArray(location);
         mProgram->release();
     }
 
-private:
     static void upload(Scene::Shape& shape)
     {
+        const scenemesh::Mesh& mesh = shape.mesh;
         shape.buffer.create();
         shape.buffer.bind();
-        shape.buffer.allocate(shape.mesh.vertices.data(), int(shape.mesh.vertices.size() * sizeof(float)));
+        shape.buffer.allocate(mesh.vertices.data(), int(mesh.vertices.size() * sizeof(float)));
         shape.buffer.release();
-    }
-
-    void releaseGL()
-    {
-        if (!context()) return;
-        makeCurrent();
-        for (auto& [text, shape] : mScene.shapes) shape->buffer.destroy();
-        mProgram.reset();
-        doneCurrent();
+        shape.triangles.create();
+        shape.triangles.bind();
+        // Short indices where they reach, as OpenGL ES 2 has no others without an
+        // extension.
+        if (mesh.vertexCount() <= 0x10000) {
+            const std::vector<quint16> shortIndices(mesh.triangles.begin(), mesh.triangles.end());
+            shape.triangles.allocate(shortIndices.data(), int(shortIndices.size() * sizeof(quint16)));
+            shape.indexType = GL_UNSIGNED_SHORT;
+        } else {
+            shape.triangles.allocate(mesh.triangles.data(), int(mesh.triangles.size() * sizeof(quint32)));
+            shape.indexType = GL_UNSIGNED_INT;
+        }
+        shape.triangles.release();
     }
 
     Scene& mScene;
+    QOffscreenSurface mSurface;
+    std::unique_ptr<QOpenGLContext> mContext;
+    bool mFailed = false;  // the context could not be made; the view shows only the sky
     std::unique_ptr<QOpenGLShaderProgram> mProgram;
+    std::unique_ptr<QOpenGLFramebufferObject> mFramebuffer;
+    std::unique_ptr<QOpenGLFramebufferObject> mResolved;  // the multisampled frame, resolved
+    QImage mFrame;  // the last frame drawn
+    bool mChanged = true;
     QElapsedTimer mSinceFrame;
 };
 
@@ -316,6 +426,8 @@ public:
     // is shown or resized).
     void redraw() override
     {
+        if (!mWidget) return;
+        mWidget->markChanged();
         if (!canDraw() || mFrameDue.isActive()) return;
         const qint64 since = mWidget->sinceFrame();
         mFrameDue.start(int(since < 0 ? 0 : std::max<qint64>(0, mFrameIntervalMs - since)));

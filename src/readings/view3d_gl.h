@@ -1,7 +1,8 @@
 #pragma once
-// The 3D view drawn with OpenGL in a QOpenGLWidget, with the scene settings of the
-// Test tab: each model text in one vertex buffer, lit by a white ambient and a white
-// directional light, drawn with a depth test on the window's colour.
+// The 3D view drawn with OpenGL, with the scene settings of the Test tab: each model
+// text in one vertex buffer, lit by a white ambient and a white directional light,
+// drawn with a depth test on the window's colour into a framebuffer of the view's own,
+// and shown as a picture in a plain widget.
 #include <memory>
 
 #include "view3d.h"
