@@ -4,14 +4,10 @@
 // OpenGL would otherwise work, and once more with an old OpenGL version instead.
 #include <QApplication>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 
-#include "fixedclock.h"
-#include "link/portlist.h"
 #include "readings/view3d_gl.h"
-#include "scriptedprompter.h"
-#include "ui/wdwmain.h"
+#include "windowfixture.h"
 
 class TestView3DMissing : public QObject {
     Q_OBJECT
@@ -34,20 +30,11 @@ void TestView3DMissing::noObjectGroup()
 
 void TestView3DMissing::windowSaysSoOnceAndCarriesOn()
 {
-    QTemporaryDir folder;
-    PortList ports;
-    ScriptedPrompter prompter;
-    FixedClock clock;
-    WdwMainEnvironment env;
-    env.ports = &ports;
-    env.prompter = &prompter;
-    env.clock = &clock;
-    env.preferencesFolder = folder.path();
-    env.view3DFactory = createOpenGLView;
-    WdwMain window(env);
+    WindowFixture fixture(createOpenGLView);
+    WdwMain& window = *fixture.window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QCOMPARE(prompter.shown, QStringList{"You need to install QuickDraw 3D or Quesa!"});
+    QCOMPARE(fixture.prompter.shown, QStringList{"You need to install QuickDraw 3D or Quesa!"});
     QCOMPARE(window.m3DModel, -1);
     QCOMPARE(window.mArrowModel, -1);
 
@@ -62,8 +49,7 @@ void TestView3DMissing::windowSaysSoOnceAndCarriesOn()
     window.TabMain->setCurrentIndex(3);
     QCOMPARE(window.View3DHelicopter->size(), QSize(378, 414));
     QTest::qWait(50);
-    QCOMPARE(prompter.shown.size(), 1);
-    window.allowClose();
+    QCOMPARE(fixture.prompter.shown.size(), 1);
 }
 
 int main(int argc, char** argv)
