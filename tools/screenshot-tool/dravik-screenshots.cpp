@@ -21,7 +21,7 @@
 
 #include "link/portlist.h"
 #include "link/systemclock.h"
-#include "readings/view3d_qt.h"
+#include "readings/view3d_gl.h"
 #include "scriptedport.h"
 #include "scriptedprompter.h"
 #include "sim/simulatedport.h"
@@ -79,7 +79,7 @@ int main(int argc, char** argv)
     env.clock = &clock;
     env.prompter = &prompter;
     env.preferencesFolder = QStandardPaths::writableLocation(QStandardPaths::ConfigLocation);
-    env.view3DFactory = createQt3DView;
+    env.view3DFactory = createOpenGLView;
 
     std::unique_ptr<WdwMain> window = app.createMainWindow(env);
     window->move(20, 20);
