@@ -63,7 +63,8 @@ public:
     // touched, so it takes no memory yet) and the view's share for every row.
     qint64 memoryCost() const { return mUsed + qint64(mStoredRows) * kViewBytesPerRow; }
     // A QTreeView keeps an item of some 40 bytes for every row, in an array that
-    // grows by doubling; measured with the data log benchmark's budget run.
+    // grows by doubling. With 48 the resident growth at the stop is 0.91 times the
+    // budget (bench/datalog_bench --budget 256 and 1024).
 
     // Changes whenever the rows are removed, so that a long reader can tell that the
     // rows it was reading are gone.
@@ -77,7 +78,7 @@ public:
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    static constexpr qint64 kViewBytesPerRow = 64;
+    static constexpr qint64 kViewBytesPerRow = 48;
 
 private:
     struct Block {

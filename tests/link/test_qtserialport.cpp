@@ -68,6 +68,16 @@ speed_t speedOf(qint32 rate)
     }
 }
 
+// The window with the pseudo-terminal's slave as its stored port, opened at 57600;
+// the "h" it sends on opening is read.
+QtSerialPort* openOnPty(WindowFixture& f, PseudoTerminal& pty)
+{
+    auto* port = static_cast<QtSerialPort*>(f.ports.add(std::make_unique<QtSerialPort>("pty", pty.slavePath)));
+    f.writePrefs("SERIALPORT:0\nBAUDRATE:8\n");
+    f.open();
+    return pty.readMaster(2) == "h\r" ? port : nullptr;
+}
+
 LineSettings fixedSettings(qint32 rate)
 {
     LineSettings s;
@@ -185,10 +195,9 @@ void TestQtSerialPort::closedPeerIsLostPort()
     PseudoTerminal pty;
     QVERIFY(pty.ok());
     WindowFixture f;
-    auto* port = static_cast<QtSerialPort*>(f.ports.add(std::make_unique<QtSerialPort>("pty", pty.slavePath)));
-    f.writePrefs("SERIALPORT:0\nBAUDRATE:8\n");
-    WdwMain& w = f.open();
-    QCOMPARE(pty.readMaster(2), QByteArray("h\r"));
+    QtSerialPort* port = openOnPty(f, pty);
+    QVERIFY(port);
+    WdwMain& w = *f.window;
     w.mConnected = true;
     w.ModuleControls(true);
     QVERIFY(w.PushCalibrationStart->isEnabled());
@@ -220,11 +229,9 @@ void TestQtSerialPort::noiseIsNoLoss()
     QVERIFY(pty.ok());
     QCOMPARE(::fcntl(pty.master, F_SETFL, ::fcntl(pty.master, F_GETFL) | O_NONBLOCK), 0);
     WindowFixture f;
-    f.ports.add(std::make_unique<QtSerialPort>("pty", pty.slavePath));
-    f.writePrefs("SERIALPORT:0\nBAUDRATE:8\n");
-    WdwMain& w = f.open();
+    QVERIFY(openOnPty(f, pty));
+    WdwMain& w = *f.window;
     w.TimerSerialControl->start();  // the dispatcher runs, as in the application
-    QCOMPARE(pty.readMaster(2), QByteArray("h\r"));
     QVERIFY(pty.writeMaster("$h*\r\n"));
     QTRY_VERIFY(w.mConnected);
     w.mReadConfiguration = false;
@@ -275,10 +282,9 @@ void TestQtSerialPort::errorOfAPresentDeviceIsNoLoss()
     PseudoTerminal pty;
     QVERIFY(pty.ok());
     WindowFixture f;
-    auto* port = static_cast<QtSerialPort*>(f.ports.add(std::make_unique<QtSerialPort>("pty", pty.slavePath)));
-    f.writePrefs("SERIALPORT:0\nBAUDRATE:8\n");
-    WdwMain& w = f.open();
-    QCOMPARE(pty.readMaster(2), QByteArray("h\r"));
+    QtSerialPort* port = openOnPty(f, pty);
+    QVERIFY(port);
+    WdwMain& w = *f.window;
 
     port->handleError(error);
     QTest::qWait(50);
