@@ -45,8 +45,12 @@ FileRead readFile(const QString& path)
         return result;
     }
     QFile file;
-    file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
     result.outcome = FileRead::Outcome::Refused;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        result.why = file.errorString();
+        return result;
+    }
     struct stat status {};
     if (::fstat(fd, &status) != 0) {
         result.why = systemError(errno);

@@ -27,18 +27,35 @@ private:
     int mOld = -1;
 };
 
+#if defined(__SANITIZE_ADDRESS__)
+#define PREFS_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PREFS_TEST_ASAN 1
+#endif
+#endif
+
 // Reading a device without bound would take the machine's memory; a bounded address
-// space makes such a fault fail the test instead.
+// space makes such a fault fail the test instead. (Not under AddressSanitizer, whose
+// shadow memory needs an unbounded address space.)
 class BoundedMemory {
 public:
     BoundedMemory()
     {
+#ifdef PREFS_TEST_ASAN
+        return;
+#endif
         getrlimit(RLIMIT_AS, &mOld);
         rlimit bound = mOld;
         bound.rlim_cur = rlim_t(6) << 30;
         setrlimit(RLIMIT_AS, &bound);
     }
-    ~BoundedMemory() { setrlimit(RLIMIT_AS, &mOld); }
+    ~BoundedMemory()
+    {
+#ifndef PREFS_TEST_ASAN
+        setrlimit(RLIMIT_AS, &mOld);
+#endif
+    }
 
 private:
     rlimit mOld{};
