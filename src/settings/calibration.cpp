@@ -30,12 +30,14 @@ void WdwMain::PushCalibrationStart_Action()
     if (!mUserCalibration) {
         PushCalibrationStart->setText(QStringLiteral("Stop"));
         mUserCalibration = true;
+        mCalibrationHaltSent = false;
         SendData("em=e", true);
         SendData("mpcal=e", true);
         NewSystemLogEvent(QStringLiteral("Started user calibration."));
         mCalibrationReport->started(mUserCalDataX.constData(), mUserCalDataY.constData(), storedPoints(*this));
     } else {
         PushCalibrationStart->setText(QStringLiteral("Start"));
+        mCalibrationHaltSent = true;
         SendData("h", !CheckSingleCharacterHalt->isChecked());
         NewSystemLogEvent(QStringLiteral("Stopped user calibration."));
         mCalibrationReport->stopped(mUserCalDataX.constData(), mUserCalDataY.constData(), storedPoints(*this));
