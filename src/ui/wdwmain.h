@@ -11,6 +11,7 @@
 #include <QVector>
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "../link/clock.h"
 #include "../link/serialport.h"
@@ -33,6 +34,7 @@ class QTreeWidget;
 class Canvas;
 class EditField;
 class DataLogModel;
+class ModuleFinder;
 
 // What the window is handed at construction: its seams to the outside world.
 struct WdwMainEnvironment {
@@ -94,6 +96,12 @@ public:
     QVector<float> mUserCalDataX;
     QVector<float> mUserCalDataY;
     QString mModuleID;
+    // The chosen port by name ("" for none): what the preferences remember, kept while
+    // the port is not listed.
+    QString mSerialPortName;
+    // The open port that was lost: it stays listed, and is reopened when it comes back,
+    // until the user chooses another.
+    QString mLostPortName;
 
     // -------------------------------------------------------------------- controls
     // Header strip
@@ -105,6 +113,7 @@ public:
     QLabel* StaticModuleInfo = nullptr;
     QLabel* StaticText3 = nullptr;
     QLabel* StaticText7 = nullptr;
+    QPushButton* PushDisconnect = nullptr;
     QTabWidget* TabMain = nullptr;
 
     // Tab 0, "Connection"
@@ -116,6 +125,8 @@ public:
     QLabel* StaticText6 = nullptr;
     QComboBox* PopupSerialPort = nullptr;
     QComboBox* PopupComputerBaudRate = nullptr;
+    QPushButton* PushFindModule = nullptr;
+    QLabel* StaticFindModule = nullptr;
 
     // Tab 1, "Configuration"
     QGroupBox* GroupNorthReference = nullptr;
@@ -186,6 +197,7 @@ public:
     QTimer* TimerSerialControl = nullptr;
     QTimer* TimerSerialActivity = nullptr;
     QTimer* TimerEvent = nullptr;
+    QTimer* TimerPortWatch = nullptr;
 
     // -------------------------------------------------------------------- handlers
     // link/: shared state, start-up, serial link, wire protocol, dispatcher, timers
@@ -206,6 +218,16 @@ public:
     void SetTimeoutEvent(qint32 event, qint32 milliseconds);
     void TimerEvent_Action();
     void TimerSerialActivity_Action();
+    // The port list follows the system's ports; device paths; letting go of the port.
+    void TimerPortWatch_Action();
+    void FillSerialPortList(int selectedRow);
+    void ChooseDevicePath();
+    void ReconnectReturnedPort();
+    void PushDisconnect_Action();
+    void PushFindModule_Action();
+    ModuleFinder* moduleFinder() const { return mModuleFinder; }
+    // The rows of PopupSerialPort that are ports (after them: the device-path entry).
+    const QStringList& portRows() const { return mPortRows; }
 
     // readings/: system log, current reading, test mode, data logger, export, 3D view
     void NewSystemLogEvent(const QString& text);
@@ -290,6 +312,11 @@ private:
     PaintPacer* mPaintPacer = nullptr;  // owned by the window
     std::unique_ptr<View3D> mView3D;
     DataLogModel* mDataLogModel = nullptr;
+    ModuleFinder* mModuleFinder = nullptr;  // owned by the window
+    QStringList mPresentPorts;  // the catalog's ports at the last look
+    QStringList mPortRows;      // the port rows of PopupSerialPort
+    // Set by reading the preferences: the "PORTNAME:" line, when the file has one.
+    std::optional<QString> mStoredPortName;
     QByteArray mHelicopterText;  // the model text, read once
     mutable QColor mWindowBackgroundColour;  // invalid until worked out
     bool mCloseAllowed = false;
