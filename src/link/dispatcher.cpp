@@ -179,7 +179,8 @@ private:
                 w.mInputStr.clear();
                 send("ec=e");
                 w.SetTimeoutEvent(0, 0);  // cancels a reconnect that may be pending
-            } else if (w.mUserCalibration) {
+            } else if (w.mUserCalibration && w.mCalibrationHaltSent) {
+                w.mCalibrationHaltSent = false;
                 send("mpcal=d");
             }
             return;
@@ -296,6 +297,12 @@ void WdwMain::TimerSerialControl_Action()
     // the end, so a burst of many lines costs no repeated copying.
     qsizetype consumed = 0;
     for (;;) {
+        // A line handled just now may have lost the port: the rest came from the old line.
+        if (!LinkIsLive()) {
+            mInputStr.clear();
+            consumed = 0;
+            break;
+        }
         // Shares the buffer without copying it, so the line stays valid whatever a
         // handler does to mInputStr, and so such a change can be seen.
         const QByteArray held = mInputStr;

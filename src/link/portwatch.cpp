@@ -129,6 +129,10 @@ void WdwMain::PushDisconnect_Action()
     if (SerPort) SerPort->close();
     mSerialPortAvailable = false;
     mConnected = false;
+    // As after a loss: nothing of the closed line is acted on, every mode reads stopped.
+    mInputStr.clear();
+    TimerSerialActivity->stop();
+    EndModesOnLinkChange();
     ModuleControls(false);
     SetCanvasBackdrop(CanvasConnected, nullptr, kOff);
     if (wasOpen) NewSystemLogEvent(QStringLiteral("Closed serial port ") + SerPort->name());

@@ -30,7 +30,8 @@ void WdwMain::WdwMain_Open()
 
     NewSystemLogEvent(QStringLiteral("Checking preference file"));
     mStoredPortName.reset();
-    if (CheckPreferenceFile(true)) {
+    const PreferencesFile file = ReadPreferenceFile(true);
+    if (file == PreferencesFile::Read) {
         if (mStoredPortName) {
             // The name decides, wherever the port now sits; a port that is not there
             // is not replaced by whatever took its place.
@@ -45,7 +46,9 @@ void WdwMain::WdwMain_Open()
         if (!mStoredPortName) mSerialPortName = mPortRows.value(mSerialPort);
         PopupSerialPort->setCurrentIndex(mSerialPort == prefs::kNoPort ? -1 : mSerialPort);
     } else {
-        NewSystemLogEvent(QStringLiteral("Preferences file not found, using default baud rate."));
+        // A file that is there but not used has said so already.
+        if (file == PreferencesFile::Missing)
+            NewSystemLogEvent(QStringLiteral("Preferences file not found, using default baud rate."));
         mBaudRate = mComputerBaudRate[kDefaultRateRow];
     }
     PopupComputerBaudRate->setCurrentIndex(mListBaudRate.value(mBaudRate, kOtherRateRow));

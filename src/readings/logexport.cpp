@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "../ui/wdwmain.h"
+#include "datalogfields.h"
 #include "datalogmodel.h"
 
 namespace {
@@ -33,20 +34,26 @@ constexpr qint64 kShowProgressAfterMs = 500;
 constexpr qint64 kRepaintEveryMs = 50;
 
 // Received bytes are single-byte characters (as the table shows them); the file is
-// UTF-8 throughout, like the system log's texts.
-void appendLatin1(QByteArray& out, QByteArrayView text)
+// UTF-8 throughout, like the system log's texts. A control character (a tab or a line
+// feed from a noisy line) would split the row into extra columns or lines, so it is
+// written as the mark the table shows for it.
+void appendCell(QByteArray& out, QByteArrayView text)
 {
     const char* from = text.data();
     const char* const end = from + text.size();
     while (from != end) {
-        const char* ascii = from;
-        while (ascii != end && quint8(*ascii) < 0x80) ++ascii;
-        out.append(from, ascii - from);
-        if (ascii == end) break;
-        const auto byte = quint8(*ascii);
-        out.append(char(0xc0 | (byte >> 6)));
-        out.append(char(0x80 | (byte & 0x3f)));
-        from = ascii + 1;
+        const char* plain = from;
+        while (plain != end && quint8(*plain) < 0x80 && !DataLogFields::isControl(*plain)) ++plain;
+        out.append(from, plain - from);
+        if (plain == end) break;
+        const auto byte = quint8(*plain);
+        if (DataLogFields::isControl(*plain)) {
+            out.append(QString(DataLogFields::kControlMark).toUtf8());
+        } else {
+            out.append(char(0xc0 | (byte >> 6)));
+            out.append(char(0x80 | (byte & 0x3f)));
+        }
+        from = plain + 1;
     }
 }
 
@@ -149,7 +156,7 @@ void WdwMain::PushDataLogExport_Action()
         const int columns = int(model->columns().size());
         list.appendRow = [model, columns](qsizetype row, QByteArray& line) {
             for (int c = 0; c < columns; ++c) {
-                appendLatin1(line, model->cell(row, c));
+                appendCell(line, model->cell(row, c));
                 line += '\t';
             }
         };

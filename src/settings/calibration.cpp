@@ -11,11 +11,13 @@ void WdwMain::PushCalibrationStart_Action()
     if (!mUserCalibration) {
         PushCalibrationStart->setText(QStringLiteral("Stop"));
         mUserCalibration = true;
+        mCalibrationHaltSent = false;
         SendData("em=e", true);
         SendData("mpcal=e", true);
         NewSystemLogEvent(QStringLiteral("Started user calibration."));
     } else {
         PushCalibrationStart->setText(QStringLiteral("Start"));
+        mCalibrationHaltSent = true;
         SendData("h", !CheckSingleCharacterHalt->isChecked());
         NewSystemLogEvent(QStringLiteral("Stopped user calibration."));
     }

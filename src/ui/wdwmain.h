@@ -102,6 +102,10 @@ public:
     // The open port that was lost: it stays listed, and is reopened when it comes back,
     // until the user chooses another.
     QString mLostPortName;
+    // The calibration's Stop sent a halt whose reply is still to come. Only that reply
+    // may go on to "mpcal=d": a late reply to another mode's halt must not end a
+    // calibration that has just started.
+    bool mCalibrationHaltSent = false;
 
     // -------------------------------------------------------------------- controls
     // Header strip
@@ -212,6 +216,13 @@ public:
     void SendData(const QByteArray& command, bool carriageReturn);
     void SerPort_DataAvailable();
     void SerPort_Lost(const QString& why);
+    // The link was lost or reopened: whatever the module was doing belongs to a run
+    // that no longer exists, so test mode, data logging and calibration read stopped
+    // ("Go"/"Start", flags cleared). Rows and calibration points stay; nothing is sent.
+    void EndModesOnLinkChange();
+    // Whether bytes from the port may be acted on: only while the port is open and not
+    // given up. After a loss nothing that was still on its way from the old line counts.
+    bool LinkIsLive() const;
     QByteArray ExtractResponse(QByteArrayView line, QByteArrayView startTag,
                                QByteArrayView endTag) const;
     void TimerSerialControl_Action();
@@ -304,6 +315,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    enum class PreferencesFile { Missing, Read, Refused };
+    // CheckPreferenceFile, telling a missing file from one that is there but not used.
+    PreferencesFile ReadPreferenceFile(bool linkSettings);  // prefs/
     void CreateControls();   // ui/wdwmain_layout.cpp
     void BindHandlers();     // ui/wdwmain_bindings.cpp
     void RunOpenHandlers();  // ui/wdwmain_bindings.cpp

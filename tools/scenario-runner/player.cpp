@@ -15,6 +15,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QTabWidget>
 #include <QTest>
@@ -573,6 +574,9 @@ Player::Failure Player::runAction(const Step& step)
     }
     case Keyword::Pull:
     case Keyword::Plug:
+    case Keyword::Hold:
+    case Keyword::Release:
+    case Keyword::Noise:
         return pullOrPlug(step);
     default:
         return QStringLiteral("expected an action, saw '%1'").arg(step.word);
@@ -604,24 +608,35 @@ Player::Failure Player::module(const Step& step)
     });
 }
 
-// The adapter of a scripted port is pulled out (the port leaves the system's list, the
-// application is told the open port is lost, and it cannot be opened) or put back
-// (listed again, it opens again). Plugging a name never seen adds a new scripted port
-// at the end of the system's ports.
+// Faults of a scripted port's line: its adapter is pulled out (the port leaves the
+// system's list, the application is told the open port is lost, and it cannot be
+// opened) or put back (listed again, it opens again; plugging a name never seen adds a
+// new scripted port at the end of the system's ports); the module holds the line or
+// releases it; noise arrives.
 Player::Failure Player::pullOrPlug(const Step& step)
 {
     const QString name = QString::fromUtf8(step.texts[0]);
     for (const Declared& d : mDeclared) {
         if (d.kind != Declared::Scripted || d.name != name) continue;
-        if (step.keyword == Keyword::Pull) {
+        switch (step.keyword) {
+        case Keyword::Pull:
             d.scripted->setFailOpen(true);
             mPulled << name;
             if (mPorts) mPorts->setPresent(name, false);
             d.scripted->pull();
-        } else {
+            break;
+        case Keyword::Plug:
             d.scripted->setFailOpen(false);
             mPulled.removeAll(name);
             if (mPorts) mPorts->setPresent(name, true);
+            break;
+        case Keyword::Hold:
+        case Keyword::Release:
+            d.scripted->setHeld(step.keyword == Keyword::Hold);
+            break;
+        default:
+            noise(*d.scripted, step.numbers[0]);
+            break;
         }
         return {};
     }
@@ -634,6 +649,25 @@ Player::Failure Player::pullOrPlug(const Step& step)
         return {};
     }
     return QStringLiteral("expected '%1' to name a scripted port of 'ports', saw %2").arg(step.word, quotedText(name));
+}
+
+// Bytes of a noisy line, the same for every run: any byte value but "$" (so that no
+// reply can be recognised in it), with the flow-control bytes XON and XOFF among them
+// and a line end now and then. The last flow-control byte is XON, so the line is not
+// left held.
+void Player::noise(ScriptedPort& port, qint64 count)
+{
+    QRandomGenerator random(quint32(count) * 2654435761u);
+    QByteArray bytes(qsizetype(qMin<qint64>(count, qint64(64) << 20)), '\0');
+    for (char& byte : bytes) {
+        do byte = char(random.bounded(256));
+        while (byte == '$');
+    }
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 97) bytes[i] = random.bounded(2) ? '\x13' : '\x11';
+    for (qsizetype i = 50; i < bytes.size(); i += 61) bytes[i] = '\r';
+    if (!bytes.isEmpty()) bytes[bytes.size() - 1] = '\x11';
+    port.deliver(bytes);
+    pump(0);
 }
 
 Player::Failure Player::click(const Step& step)

@@ -15,7 +15,7 @@ enum class Keyword {
     Module, Click, Select, SelectRows, Type, Leave, Menu, Close, Answer, SaveTo,
     CancelSave, EnterPath, CancelPath, Wait, Restart,
     // Faults of the line (an addition to the format)
-    Pull, Plug,
+    Pull, Plug, Hold, Release, Noise,
     // Expectations
     ExpectSent, ExpectQuiet, ExpectLog, ExpectNoLog, ExpectStamp, Expect, ExpectNot,
     ExpectCell, ExpectHeadings, ExpectSelected, ExpectIndicator, ExpectMessage,
