@@ -72,7 +72,7 @@ void PortList::scan()
     }
     // A named path is there while its device node is.
     for (Entry& e : mEntries)
-        if (e.group == Group::Path) e.present = QFileInfo::exists(e.location);
+        if (e.group == Group::Path && !e.location.isEmpty()) e.present = QFileInfo::exists(e.location);
 }
 
 bool PortList::refresh()
