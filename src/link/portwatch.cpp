@@ -106,17 +106,28 @@ void WdwMain::ChooseDevicePath()
         mEnv.prompter->message(problem);
         return;
     }
-    if (!mEnv.ports->addDevicePath(path)) {
+    if (!RememberDevicePath(path)) {
         mEnv.prompter->message(QStringLiteral("%1 cannot be used as a serial port here.").arg(path));
         return;
     }
-    mPresentPorts = mEnv.ports->portNames();
-    const int keptAt = int(mPortRows.indexOf(mLostPortName));
-    mPortRows = serial::updatePortList(mPresentPorts, mPresentPorts, mPortRows, QString(),
-                                     keptAt < 0 ? QString() : mLostPortName).rows;
     // Chosen as the user chooses a listed port: saved, opened, connected.
     FillSerialPortList(-1);
     PopupSerialPort->setCurrentIndex(int(mPortRows.indexOf(path)));
+}
+
+bool WdwMain::RememberDevicePath(const QString& path)
+{
+    if (mPortRows.contains(path)) return true;
+    // Only a path names a device the system does not list ("ttyUSB0" is the system's).
+    if (!mEnv.ports || !path.startsWith(QLatin1Char('/')) || !serial::devicePathProblem(path).isEmpty())
+        return false;
+    if (!mEnv.ports->addDevicePath(path)) return false;
+    mPresentPorts = mEnv.ports->portNames();
+    const QString keep = mPortRows.contains(mLostPortName) ? mLostPortName : QString();
+    const int row = PopupSerialPort->currentIndex();
+    mPortRows = serial::updatePortList(mPresentPorts, mPresentPorts, mPortRows, QString(), keep).rows;
+    FillSerialPortList(row < 0 ? -1 : int(mPortRows.indexOf(PopupSerialPort->itemText(row))));
+    return true;
 }
 
 void WdwMain::PushDisconnect_Action()

@@ -36,6 +36,7 @@ void WdwMain::WdwMain_Open()
             // The name decides, wherever the port now sits; a port that is not there
             // is not replaced by whatever took its place.
             mSerialPortName = *mStoredPortName;
+            RememberDevicePath(mSerialPortName);
             mSerialPort = mSerialPortName.isEmpty() ? -1 : int(mPortRows.indexOf(mSerialPortName));
             if (mSerialPort < 0 && !mSerialPortName.isEmpty())
                 NewSystemLogEvent(QStringLiteral("Serial port %1 not found").arg(mSerialPortName));

@@ -233,6 +233,9 @@ public:
     void TimerPortWatch_Action();
     void FillSerialPortList(int selectedRow);
     void ChooseDevicePath();
+    // Lists a device path that the system does not, when it names a device; true when
+    // it is listed now.
+    bool RememberDevicePath(const QString& path);
     void ReconnectReturnedPort();
     void PushDisconnect_Action();
     void PushFindModule_Action();
