@@ -53,6 +53,17 @@ void ModuleFinder::cancel()
     restore();
 }
 
+void ModuleFinder::abandon()
+{
+    if (!searching()) return;
+    mSearch.cancel();
+    mTimer->stop();
+    say(QString());
+    w.PushFindModule->setText(QStringLiteral("Find Module"));
+    const QSignalBlocker blocker(w.PopupComputerBaudRate);
+    w.PopupComputerBaudRate->setCurrentIndex(mRowBefore);
+}
+
 void ModuleFinder::takeLines()
 {
     for (;;) {

@@ -19,6 +19,8 @@ public:
     void startOrCancel();
     // Ends a search without connecting; the port is reopened at the rate chosen before.
     void cancel();
+    // Ends a search because the port went away or was closed: nothing is reopened.
+    void abandon();
     // Takes the complete lines out of the receive buffer (the dispatcher's tick).
     void takeLines();
 

@@ -132,20 +132,12 @@ bool WdwMain::RememberDevicePath(const QString& path)
 
 void WdwMain::PushDisconnect_Action()
 {
-    mModuleFinder->cancel();
     // A pending reconnect after a module rate change must not open the port again.
     TimerEvent->stop();
     mLostPortName.clear();
     const bool wasOpen = mSerialPortAvailable && SerPort;
-    if (SerPort) SerPort->close();
-    mSerialPortAvailable = false;
-    mConnected = false;
     // As after a loss: nothing of the closed line is acted on, every mode reads stopped.
-    mInputStr.clear();
-    TimerSerialActivity->stop();
-    EndModesOnLinkChange();
-    ModuleControls(false);
-    SetCanvasBackdrop(CanvasConnected, nullptr, kOff);
+    CloseLink(kOff);
     if (wasOpen) NewSystemLogEvent(QStringLiteral("Closed serial port ") + SerPort->name());
 }
 

@@ -8,6 +8,7 @@
 
 #include "../prefs/preferences.h"
 #include "../ui/wdwmain.h"
+#include "modulefinder.h"
 
 namespace {
 constexpr int kOff = 3;
@@ -163,16 +164,7 @@ void WdwMain::SerPort_Lost(const QString&)
 {
     // Reported once per opening: a port that is already given up stays quiet.
     if (!mSerialPortAvailable || !SerPort) return;
-    SerPort->close();
-    mSerialPortAvailable = false;
-    mConnected = false;
-    // Lines of the old line still waiting, and the traffic lamp's pending green, would
-    // otherwise bring the connected look back over a closed port.
-    mInputStr.clear();
-    TimerSerialActivity->stop();
-    EndModesOnLinkChange();
-    ModuleControls(false);
-    SetCanvasBackdrop(CanvasConnected, nullptr, kRed);
+    CloseLink(kRed);
     // Listed and awaited until it comes back or another port is chosen.
     mLostPortName = SerPort->name();
     // No row chosen, so choosing the same port again is a change that reopens it.
@@ -181,6 +173,21 @@ void WdwMain::SerPort_Lost(const QString&)
         PopupSerialPort->setCurrentIndex(-1);
     }
     NewSystemLogEvent(QStringLiteral("Lost serial port ") + SerPort->name());
+}
+
+void WdwMain::CloseLink(int lamp)
+{
+    mModuleFinder->abandon();
+    if (SerPort) SerPort->close();
+    mSerialPortAvailable = false;
+    mConnected = false;
+    // Lines of the old line still waiting, and the traffic lamp's pending green, would
+    // otherwise bring the connected look back over a closed port.
+    mInputStr.clear();
+    TimerSerialActivity->stop();
+    EndModesOnLinkChange();
+    ModuleControls(false);
+    SetCanvasBackdrop(CanvasConnected, nullptr, lamp);
 }
 
 bool WdwMain::LinkIsLive() const

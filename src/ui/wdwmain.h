@@ -223,6 +223,9 @@ public:
     // Whether bytes from the port may be acted on: only while the port is open and not
     // given up. After a loss nothing that was still on its way from the old line counts.
     bool LinkIsLive() const;
+    // Closes the port and ends everything that ran over it: the link is down, every
+    // mode reads stopped, nothing of the old line is acted on; the lamp shows `lamp`.
+    void CloseLink(int lamp);
     QByteArray ExtractResponse(QByteArrayView line, QByteArrayView startTag,
                                QByteArrayView endTag) const;
     void TimerSerialControl_Action();
