@@ -122,7 +122,9 @@ int main(int argc, char** argv)
     QTemporaryDir folder;
     QFile prefs(folder.filePath(QStringLiteral("DravikStudio.pref")));
     prefs.open(QIODevice::WriteOnly);
-    prefs.write("SERIALPORT:0\nBAUDRATE:8\nCONTRAST:FALSE\nAUTOSCROLL:TRUE\nDATA:0,1,2,\n");
+    // By name: the system's ports are listed too (their watching is part of the idle
+    // cost), and none of them may be taken for the module.
+    prefs.write("SERIALPORT:0\nBAUDRATE:8\nCONTRAST:FALSE\nAUTOSCROLL:TRUE\nDATA:0,1,2,\nPORTNAME:zuno-sim\n");
     prefs.close();
 
     QProcess sim;
@@ -135,7 +137,8 @@ int main(int argc, char** argv)
     const QString device = QString::fromLocal8Bit(sim.readLine()).trimmed();
 
     PortList ports;
-    ports.add(std::make_unique<QtSerialPort>(QStringLiteral("zuno-sim"), device));
+    ports.add(std::make_unique<QtSerialPort>(QStringLiteral("zuno-sim"), device), PortList::Group::Path);
+    addSystemSerialPorts(ports);  // found from sysfs; none is opened
     ScriptedPrompter prompter;
     FixedClock clock;
     qint64 redraws = 0;

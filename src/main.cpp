@@ -9,12 +9,13 @@
 #include "ui/qtprompter.h"
 #include "ui/wdwmain.h"
 
-// The serial-port list: the system's ports, then the built-in simulated module, so a
-// machine without hardware still has a module to talk to.
+// The serial-port list: the system's ports as they come and go, the device paths the
+// user names, then the built-in simulated module, so a machine without hardware still
+// has a module to talk to.
 static void composePortList(PortList& ports)
 {
     addSystemSerialPorts(ports);
-    ports.add(createSimulatedModulePort());
+    ports.add(createSimulatedModulePort(), PortList::Group::Last);
 }
 
 int main(int argc, char** argv)

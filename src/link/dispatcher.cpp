@@ -11,6 +11,7 @@
 #include "../settings/calibrationreport.h"
 #include "../ui/controls.h"
 #include "../ui/wdwmain.h"
+#include "modulefinder.h"
 #include "wireprotocol.h"
 
 namespace {
@@ -288,6 +289,13 @@ void WdwMain::TimerSerialControl_Action()
     // No second tick may start while a command is being sent or a control's handler
     // runs on our behalf.
     TimerSerialControl->stop();
+
+    // While the module's rate is searched for, its answers belong to the search.
+    if (mModuleFinder->searching()) {
+        mModuleFinder->takeLines();
+        TimerSerialControl->start();
+        return;
+    }
 
     // Lines are taken from the front by offset and the buffer is compacted once at
     // the end, so a burst of many lines costs no repeated copying.

@@ -159,10 +159,8 @@ void QtSerialPort::reportLost(const QString& why)
 
 void addSystemSerialPorts(PortList& list)
 {
-    QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
-    std::sort(ports.begin(), ports.end(), [](const QSerialPortInfo& a, const QSerialPortInfo& b) {
-        return a.systemLocation() < b.systemLocation();
-    });
-    for (const QSerialPortInfo& info : ports)
-        list.add(std::make_unique<QtSerialPort>(info.portName(), info.systemLocation()));
+    list.watchSystem([] { return serial::scanSystemPorts(); },
+                     [](const QString& name, const QString& location) -> std::unique_ptr<SerialPort> {
+                         return std::make_unique<QtSerialPort>(name, location);
+                     });
 }

@@ -39,6 +39,7 @@ private:
     quint64 mOpenings = 0;  // successful opens so far
 };
 
-// Adds the system's serial ports to a list, sorted by system location so the indices
-// stay stable between runs.
+// Makes the list follow the system's serial ports, sorted by system location so the
+// indices stay stable between runs; a device path the user names opens through this
+// backend too. Nothing is opened to find the ports.
 void addSystemSerialPorts(PortList& list);

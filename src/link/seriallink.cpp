@@ -8,6 +8,7 @@
 
 #include "../prefs/preferences.h"
 #include "../ui/wdwmain.h"
+#include "modulefinder.h"
 
 namespace {
 constexpr int kOff = 3;
@@ -17,19 +18,24 @@ constexpr int kRed = 5;
 
 void WdwMain::PopupSerialPort_Open()
 {
-    // Filling a combo box selects its first row and notifies; the list must start with
-    // no row chosen, and nothing may be opened before the window's open handler runs.
-    const QSignalBlocker blocker(PopupSerialPort);
-    PopupSerialPort->clear();
-    if (mEnv.ports) PopupSerialPort->addItems(mEnv.ports->portNames());
-    PopupSerialPort->setCurrentIndex(-1);
+    // The list must start with no row chosen, and nothing may be opened before the
+    // window's open handler runs.
+    mPresentPorts = mEnv.ports ? mEnv.ports->portNames() : QStringList();
+    mPortRows = mPresentPorts;
+    FillSerialPortList(-1);
 }
 
 void WdwMain::PopupSerialPort_Change()
 {
     if (mStartUp) return;
     const int row = PopupSerialPort->currentIndex();
+    if (row >= mPortRows.size()) {
+        ChooseDevicePath();
+        return;
+    }
     mSerialPort = row < 0 ? prefs::kNoPort : row;
+    mSerialPortName = mPortRows.value(row);
+    mLostPortName.clear();  // another choice: the lost port is no longer awaited
     UpdatePreferenceFile();
     mConnected = false;
     TryOpenSerialAndConnect();
@@ -58,7 +64,11 @@ void WdwMain::PushButton1_Action()
 bool WdwMain::OpenSerialPort(qint32 portIndex, qint32 baudRate)
 {
     if (SerPort) SerPort->close();
-    SerialPort* port = mEnv.ports ? mEnv.ports->port(portIndex) : nullptr;
+    // By name: the row's place in the system's list may have changed. Ports that share
+    // a name are told apart by their order.
+    const QString name = mPortRows.value(portIndex);
+    const int nth = int(mPortRows.mid(0, qMax(portIndex, 0)).count(name));
+    SerialPort* port = mEnv.ports ? mEnv.ports->portNamed(name, nth) : nullptr;
     if (port != SerPort) {
         // Only the selected port may reach the handlers.
         if (SerPort) disconnect(SerPort, nullptr, this, nullptr);
@@ -91,18 +101,19 @@ void WdwMain::TryOpenSerialAndConnect()
     ModuleControls(false);
     // An index the port list does not hold (a port removed since the last run) is no
     // port at all, like 999.
-    if (mSerialPort == prefs::kNoPort || !mEnv.ports || !mEnv.ports->port(mSerialPort)) {
+    const QString name = mPortRows.value(mSerialPort);
+    if (mSerialPort == prefs::kNoPort || !mEnv.ports || !mEnv.ports->portNamed(name)) {
         mSerialPortAvailable = false;
         return;
     }
     mSerialPortAvailable = OpenSerialPort(mSerialPort, mBaudRate);
-    const QString name = mEnv.ports->portNames().value(mSerialPort);
     if (mSerialPortAvailable) {
         // After a lost port the list shows no row; show the port that is open again.
         if (PopupSerialPort->currentIndex() != mSerialPort) {
             const QSignalBlocker blocker(PopupSerialPort);
             PopupSerialPort->setCurrentIndex(mSerialPort);
         }
+        mLostPortName.clear();
         NewSystemLogEvent(QStringLiteral("Opened serial port ") + name);
         SendData(QByteArrayLiteral("h"), true);
     } else {
@@ -153,7 +164,21 @@ void WdwMain::SerPort_Lost(const QString&)
 {
     // Reported once per opening: a port that is already given up stays quiet.
     if (!mSerialPortAvailable || !SerPort) return;
-    SerPort->close();
+    CloseLink(kRed);
+    // Listed and awaited until it comes back or another port is chosen.
+    mLostPortName = SerPort->name();
+    // No row chosen, so choosing the same port again is a change that reopens it.
+    {
+        const QSignalBlocker blocker(PopupSerialPort);
+        PopupSerialPort->setCurrentIndex(-1);
+    }
+    NewSystemLogEvent(QStringLiteral("Lost serial port ") + SerPort->name());
+}
+
+void WdwMain::CloseLink(int lamp)
+{
+    mModuleFinder->abandon();
+    if (SerPort) SerPort->close();
     mSerialPortAvailable = false;
     mConnected = false;
     // Lines of the old line still waiting, and the traffic lamp's pending green, would
@@ -162,13 +187,7 @@ void WdwMain::SerPort_Lost(const QString&)
     TimerSerialActivity->stop();
     EndModesOnLinkChange();
     ModuleControls(false);
-    SetCanvasBackdrop(CanvasConnected, nullptr, kRed);
-    // No row chosen, so choosing the same port again is a change that reopens it.
-    {
-        const QSignalBlocker blocker(PopupSerialPort);
-        PopupSerialPort->setCurrentIndex(-1);
-    }
-    NewSystemLogEvent(QStringLiteral("Lost serial port ") + SerPort->name());
+    SetCanvasBackdrop(CanvasConnected, nullptr, lamp);
 }
 
 bool WdwMain::LinkIsLive() const

@@ -47,10 +47,29 @@ signals:
 };
 
 // The system's list of serial ports, in a stable enumeration order. The catalog owns
-// its ports; the same index gives the same object for the catalog's lifetime.
+// its ports and never destroys one while it lives: a port that goes away and comes
+// back under the same name is the same object.
 class PortCatalog {
 public:
     virtual ~PortCatalog() = default;
+    // The ports that are there now, in list order.
     virtual QStringList portNames() const = 0;
-    virtual SerialPort* port(int index) = 0;  // nullptr for an index outside the list
+    SerialPort* port(int index);
+    // The port of this name, there or gone; nullptr for a name never listed. Where
+    // several ports share a name, nth picks one of them, in list order.
+    virtual SerialPort* portNamed(const QString& name, int nth = 0) = 0;
+    // Looks at the system's ports again. Returns whether portNames() changed since the
+    // last look.
+    virtual bool refresh() = 0;
+    // A port for a device the system does not list (a pseudo-terminal, a link under
+    // /dev/serial/by-id), named by its path and listed from now on; nullptr when the
+    // catalog cannot make one.
+    virtual SerialPort* addDevicePath(const QString& path) = 0;
 };
+
+inline SerialPort* PortCatalog::port(int index)
+{
+    const QStringList names = portNames();
+    if (index < 0 || index >= names.size()) return nullptr;
+    return portNamed(names[index], int(names.mid(0, index).count(names[index])));
+}

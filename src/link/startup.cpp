@@ -18,6 +18,8 @@ void WdwMain::WdwMain_Open()
     mConnected = false;
     mEvent = 0;
     mSerialPort = prefs::kNoPort;
+    mSerialPortName.clear();
+    mLostPortName.clear();
 
     mComputerBaudRate.clear();
     mListBaudRate.clear();
@@ -27,11 +29,22 @@ void WdwMain::WdwMain_Open()
     }
 
     NewSystemLogEvent(QStringLiteral("Checking preference file"));
+    mStoredPortName.reset();
     const PreferencesFile file = ReadPreferenceFile(true);
     if (file == PreferencesFile::Read) {
+        if (mStoredPortName) {
+            // The name decides, wherever the port now sits; a port that is not there
+            // is not replaced by whatever took its place.
+            mSerialPortName = *mStoredPortName;
+            RememberDevicePath(mSerialPortName);
+            mSerialPort = mSerialPortName.isEmpty() ? -1 : int(mPortRows.indexOf(mSerialPortName));
+            if (mSerialPort < 0 && !mSerialPortName.isEmpty())
+                NewSystemLogEvent(QStringLiteral("Serial port %1 not found").arg(mSerialPortName));
+        }
         // A stored port the list no longer holds (or no port line at all) means no
         // port: no row chosen, nothing opened.
-        if (mSerialPort < 0 || mSerialPort >= PopupSerialPort->count()) mSerialPort = prefs::kNoPort;
+        if (mSerialPort < 0 || mSerialPort >= mPortRows.size()) mSerialPort = prefs::kNoPort;
+        if (!mStoredPortName) mSerialPortName = mPortRows.value(mSerialPort);
         PopupSerialPort->setCurrentIndex(mSerialPort == prefs::kNoPort ? -1 : mSerialPort);
     } else {
         // A file that is there but not used has said so already.

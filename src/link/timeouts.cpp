@@ -1,4 +1,6 @@
 // The deferred link event and the end of the traffic indication.
+#include <QComboBox>
+#include <QSignalBlocker>
 #include <QTimer>
 
 #include "../ui/controls.h"
@@ -17,7 +19,20 @@ void WdwMain::SetTimeoutEvent(qint32 event, qint32 milliseconds)
 void WdwMain::TimerEvent_Action()
 {
     TimerEvent->stop();
-    if (mEvent == 1) TryOpenSerialAndConnect();
+    if (mEvent != 1) return;
+    // The module now talks at the rate it was given: the computer follows, as if the
+    // user had chosen that rate (saved, reopened).
+    const int row = PopupModuleBaudRate->currentIndex();
+    if (row >= 0 && row < mComputerBaudRate.size() && row != PopupComputerBaudRate->currentIndex()) {
+        NewSystemLogEvent(QStringLiteral("Computer baud rate follows the module: %1").arg(mComputerBaudRate[row]));
+        {
+            const QSignalBlocker blocker(PopupComputerBaudRate);
+            PopupComputerBaudRate->setCurrentIndex(row);
+        }
+        PopupComputerBaudRate_Change();
+        return;
+    }
+    TryOpenSerialAndConnect();
 }
 
 void WdwMain::TimerSerialActivity_Action()

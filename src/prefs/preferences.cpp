@@ -10,6 +10,7 @@ constexpr QByteArrayView kBaudRate = "BAUDRATE:";
 constexpr QByteArrayView kContrast = "CONTRAST:";
 constexpr QByteArrayView kAutoScroll = "AUTOSCROLL:";
 constexpr QByteArrayView kData = "DATA:";
+constexpr QByteArrayView kPortName = "PORTNAME:";
 
 // The rest of the line after the first occurrence of the key, or nothing.
 std::optional<QByteArrayView> valueOf(QByteArrayView line, QByteArrayView key)
@@ -70,6 +71,7 @@ LinkSettings parseLinkSettings(QByteArrayView text, int rateRowCount)
             const qint32 row = leadingNumber(*value);
             if (row >= 0 && row < rateRowCount) settings.baudRateRow = row;
         }
+        if (auto value = valueOf(line, kPortName)) settings.portName = value->toByteArray();
     }
     return settings;
 }
@@ -100,6 +102,10 @@ QByteArray write(const Preferences& preferences)
     text += kData.toByteArray();
     for (int row : preferences.dataRows) text += QByteArray::number(row) + ',';
     text += '\n';
+    // A name is one line: a line end inside it would start a line of its own.
+    QByteArray name = preferences.portName;
+    name.replace('\r', ' ').replace('\n', ' ');
+    text += kPortName.toByteArray() + name + '\n';
     return text;
 }
 

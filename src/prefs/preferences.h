@@ -17,10 +17,13 @@ inline constexpr const char* kFileName = "DravikStudio.pref";
 // The port index that stands for "no port chosen".
 inline constexpr qint32 kNoPort = 999;
 
-// "SERIALPORT:" and "BAUDRATE:". The rate is stored as its row of the rate list.
+// "SERIALPORT:", "BAUDRATE:" and "PORTNAME:". The rate is stored as its row of the
+// rate list. The port's name is what a start-up goes by when the file has it: the
+// index alone may name another device once the system's list has changed.
 struct LinkSettings {
     std::optional<qint32> serialPort;
     std::optional<qint32> baudRateRow;
+    std::optional<QByteArray> portName;  // empty: no port chosen
 };
 
 // "CONTRAST:", "AUTOSCROLL:" and "DATA:". dataRows holds one flag per row of the
@@ -38,6 +41,7 @@ struct Preferences {
     bool contrast = false;
     bool autoScroll = false;
     QVector<int> dataRows;  // selected rows of the word list, ascending
+    QByteArray portName;    // the chosen port's name, empty for none
     bool operator==(const Preferences&) const = default;
 };
 
@@ -56,7 +60,8 @@ LinkSettings parseLinkSettings(QByteArrayView text, int rateRowCount);
 // "DATA:" contains the decimal text of r anywhere.
 DisplaySettings parseDisplaySettings(QByteArrayView text, int dataRowCount);
 
-// The five lines, each ended by "\n".
+// The five lines, then "PORTNAME:", each ended by "\n". Readers that know only the
+// five lines ignore the sixth.
 QByteArray write(const Preferences& preferences);
 
 }  // namespace prefs

@@ -43,6 +43,7 @@ WdwMain::PreferencesFile WdwMain::ReadPreferenceFile(bool linkSettings)
         const prefs::LinkSettings link = prefs::parseLinkSettings(text, mComputerBaudRate.size());
         if (link.serialPort) mSerialPort = *link.serialPort;
         if (link.baudRateRow) mBaudRate = mComputerBaudRate[*link.baudRateRow];
+        if (link.portName) mStoredPortName = QString::fromUtf8(*link.portName);
         return PreferencesFile::Read;
     }
 
@@ -62,6 +63,7 @@ void WdwMain::UpdatePreferenceFile()
 {
     prefs::Preferences preferences;
     preferences.serialPort = mSerialPort;
+    preferences.portName = mSerialPortName.toUtf8();
     preferences.baudRateRow = PopupComputerBaudRate->currentIndex();
     preferences.contrast = CheckContrast->isChecked();
     preferences.autoScroll = CheckDataLogAutoScroll->isChecked();

@@ -26,6 +26,12 @@ App::App(int& argc, char** argv) : QApplication(argc, argv)
     // same on every desktop.
     if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"))) setStyle(style);
 
+    // Lets go of the serial port (for another program) without quitting.
+    QAction* disconnect = addItem("FileDisconnect", QStringLiteral("Disconnect"),
+                                  QKeySequence(QStringLiteral("Ctrl+D")));
+    connect(disconnect, &QAction::triggered, this, [this] {
+        if (mMainWindow) mMainWindow->PushDisconnect_Action();
+    });
     QAction* quit = addItem("FileQuit", QStringLiteral("Quit"), QKeySequence(QStringLiteral("Ctrl+Q")));
     quit->setMenuRole(QAction::QuitRole);
     connect(quit, &QAction::triggered, this, &App::FileQuit_Action);
@@ -82,7 +88,8 @@ QMenuBar* App::buildMenuBar(QWidget* window)
     file->setObjectName(QStringLiteral("FileMenu"));
     QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
     edit->setObjectName(QStringLiteral("EditMenu"));
-    for (QAction* item : mItems) (item->objectName() == QLatin1String("FileQuit") ? file : edit)->addAction(item);
+    for (QAction* item : mItems)
+        (item->objectName().startsWith(QLatin1String("File")) ? file : edit)->addAction(item);
     return bar;
 }
 

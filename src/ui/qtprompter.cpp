@@ -1,6 +1,7 @@
 #include "qtprompter.h"
 
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 
 void QtPrompter::message(const QString& text)
@@ -20,4 +21,13 @@ QString QtPrompter::saveFileName(const QString& defaultName)
     // The one file type "text": plain text files, no extension added.
     return QFileDialog::getSaveFileName(mParent, QString(), defaultName,
                                         QStringLiteral("text (*)"));
+}
+
+QString QtPrompter::devicePath(const QStringList& suggestions)
+{
+    bool ok = false;
+    const QString path = QInputDialog::getItem(mParent, QStringLiteral("Other Device"),
+                                               QStringLiteral("Device path, for example /dev/pts/3:"),
+                                               suggestions, 0, true, &ok);
+    return ok ? path.trimmed() : QString();
 }

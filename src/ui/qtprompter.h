@@ -11,6 +11,7 @@ public:
     void message(const QString& text) override;
     bool question(const QString& text) override;
     QString saveFileName(const QString& defaultName) override;
+    QString devicePath(const QStringList& suggestions) override;
 
 private:
     QWidget* mParent;

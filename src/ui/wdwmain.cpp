@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QShowEvent>
 
+#include "../link/modulefinder.h"
 #include "paintpacer.h"
 
 namespace {
@@ -16,6 +17,7 @@ WdwMain::WdwMain(const WdwMainEnvironment& environment, QWidget* parent)
 {
     mPaintPacer = new PaintPacer(this, kFramesPerSecond);
     CreateControls();
+    mModuleFinder = new ModuleFinder(*this);
     BindHandlers();
     RunOpenHandlers();
     WdwMain_Open();

@@ -11,6 +11,7 @@
 #include <QVector>
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "../link/clock.h"
 #include "../link/serialport.h"
@@ -34,6 +35,7 @@ class Canvas;
 class EditField;
 class DataLogModel;
 class CalibrationReport;
+class ModuleFinder;
 
 // What the window is handed at construction: its seams to the outside world.
 struct WdwMainEnvironment {
@@ -96,6 +98,12 @@ public:
     QVector<float> mUserCalDataX;
     QVector<float> mUserCalDataY;
     QString mModuleID;
+    // The chosen port by name ("" for none): what the preferences remember, kept while
+    // the port is not listed.
+    QString mSerialPortName;
+    // The open port that was lost: it stays listed, and is reopened when it comes back,
+    // until the user chooses another.
+    QString mLostPortName;
     // The calibration's Stop sent a halt whose reply is still to come. Only that reply
     // may go on to "mpcal=d": a late reply to another mode's halt must not end a
     // calibration that has just started.
@@ -111,6 +119,7 @@ public:
     QLabel* StaticModuleInfo = nullptr;
     QLabel* StaticText3 = nullptr;
     QLabel* StaticText7 = nullptr;
+    QPushButton* PushDisconnect = nullptr;
     QTabWidget* TabMain = nullptr;
 
     // Tab 0, "Connection"
@@ -122,6 +131,8 @@ public:
     QLabel* StaticText6 = nullptr;
     QComboBox* PopupSerialPort = nullptr;
     QComboBox* PopupComputerBaudRate = nullptr;
+    QPushButton* PushFindModule = nullptr;
+    QLabel* StaticFindModule = nullptr;
 
     // Tab 1, "Configuration"
     QGroupBox* GroupNorthReference = nullptr;
@@ -195,6 +206,7 @@ public:
     QTimer* TimerSerialControl = nullptr;
     QTimer* TimerSerialActivity = nullptr;
     QTimer* TimerEvent = nullptr;
+    QTimer* TimerPortWatch = nullptr;
 
     // -------------------------------------------------------------------- handlers
     // link/: shared state, start-up, serial link, wire protocol, dispatcher, timers
@@ -216,12 +228,28 @@ public:
     // Whether bytes from the port may be acted on: only while the port is open and not
     // given up. After a loss nothing that was still on its way from the old line counts.
     bool LinkIsLive() const;
+    // Closes the port and ends everything that ran over it: the link is down, every
+    // mode reads stopped, nothing of the old line is acted on; the lamp shows `lamp`.
+    void CloseLink(int lamp);
     QByteArray ExtractResponse(QByteArrayView line, QByteArrayView startTag,
                                QByteArrayView endTag) const;
     void TimerSerialControl_Action();
     void SetTimeoutEvent(qint32 event, qint32 milliseconds);
     void TimerEvent_Action();
     void TimerSerialActivity_Action();
+    // The port list follows the system's ports; device paths; letting go of the port.
+    void TimerPortWatch_Action();
+    void FillSerialPortList(int selectedRow);
+    void ChooseDevicePath();
+    // Lists a device path that the system does not, when it names a device; true when
+    // it is listed now.
+    bool RememberDevicePath(const QString& path);
+    void ReconnectReturnedPort();
+    void PushDisconnect_Action();
+    void PushFindModule_Action();
+    ModuleFinder* moduleFinder() const { return mModuleFinder; }
+    // The rows of PopupSerialPort that are ports (after them: the device-path entry).
+    const QStringList& portRows() const { return mPortRows; }
 
     // readings/: system log, current reading, test mode, data logger, export, 3D view
     void NewSystemLogEvent(const QString& text);
@@ -311,6 +339,11 @@ private:
     std::unique_ptr<View3D> mView3D;
     DataLogModel* mDataLogModel = nullptr;
     CalibrationReport* mCalibrationReport = nullptr;  // owned by the window
+    ModuleFinder* mModuleFinder = nullptr;  // owned by the window
+    QStringList mPresentPorts;  // the catalog's ports at the last look
+    QStringList mPortRows;      // the port rows of PopupSerialPort
+    // Set by reading the preferences: the "PORTNAME:" line, when the file has one.
+    std::optional<QString> mStoredPortName;
     QByteArray mHelicopterText;  // the model text, read once
     mutable QColor mWindowBackgroundColour;  // invalid until worked out
     bool mCloseAllowed = false;

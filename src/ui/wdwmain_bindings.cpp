@@ -82,6 +82,11 @@ void WdwMain::BindHandlers()
     onSelected(RadioVaroMode, this, &WdwMain::RadioVaroMode_Action);
     onSelected(RadioRawMode, this, &WdwMain::RadioRawMode_Action);
     connect(CanvasUserCalGraph, &Canvas::paint, this, &WdwMain::CanvasUserCalGraph_Paint);
+    onClicked(PushDisconnect, this, &WdwMain::PushDisconnect_Action);
+    onClicked(PushFindModule, this, &WdwMain::PushFindModule_Action);
+    connect(TimerPortWatch, &QTimer::timeout, this, &WdwMain::TimerPortWatch_Action);
+    // The port list looks at the system's ports about once a second.
+    TimerPortWatch->start();
 
     // The dispatcher runs from the window's creation on, every 10 ms.
     TimerSerialControl->setSingleShot(false);

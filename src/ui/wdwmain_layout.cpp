@@ -197,6 +197,7 @@ void WdwMain::CreateControls()
     CanvasConnected->setFocusPolicy(Qt::NoFocus);
     Canvas1 = make<Canvas>(this, content, "Canvas1", {20, 14, 95, 84});
     PushButton1 = make<QPushButton>(this, content, "PushButton1", {441, 21, 110, 20}, "Connect");
+    PushDisconnect = make<QPushButton>(this, content, "PushDisconnect", {563, 21, 110, 20}, "Disconnect");
     StaticDravikInfo = label(this, content, "StaticDravikInfo", " ", {229, 14, 190, 20});
     StaticModuleInfo = label(this, content, "StaticModuleInfo", "", {229, 36, 190, 20});
     StaticText3 = label(this, content, "StaticText3", "Dravik", {131, 14, 80, 20}, Qt::AlignRight);
@@ -213,6 +214,9 @@ void WdwMain::CreateControls()
     StaticText6 = label(this, GroupBox8, "StaticText6", "Baud Rate", {322, 225, 80, 20});
     PopupSerialPort = popup(this, GroupBox8, "PopupSerialPort", {401, 193, 180, 20}, {}, -1);
     PopupComputerBaudRate = popup(this, GroupBox8, "PopupComputerBaudRate", {401, 225, 180, 20}, kRates, 5);
+    // Below the two groups: the search for the module's rate and what it is doing.
+    PushFindModule = make<QPushButton>(this, tab, "PushFindModule", {401, 363, 180, 20}, "Find Module");
+    StaticFindModule = label(this, tab, "StaticFindModule", "", {306, 391, 300, 20}, Qt::AlignHCenter);
 
     // Tab 1, "Configuration".
     tab = mTabPages[1];
@@ -392,4 +396,8 @@ void WdwMain::CreateControls()
     TimerEvent->setObjectName(QStringLiteral("TimerEvent"));
     TimerEvent->setSingleShot(true);
     TimerEvent->setInterval(1000);
+    TimerPortWatch = new QTimer(this);
+    TimerPortWatch->setObjectName(QStringLiteral("TimerPortWatch"));
+    TimerPortWatch->setSingleShot(false);
+    TimerPortWatch->setInterval(1000);
 }

@@ -46,7 +46,7 @@ const QList<QPair<QString, Reader>>& readers()
         STATE(mOldError), STATE(mSetModuleBaudRate), STATE(mComputerBaudRate),
         STATE(mListBaudRate), STATE(m3AxisModule), STATE(mDataLoggingNow),
         STATE(mArrowModel), STATE(mReadDravikInfo), STATE(mUserCalDataX),
-        STATE(mUserCalDataY), STATE(mModuleID),
+        STATE(mUserCalDataY), STATE(mModuleID), STATE(mSerialPortName), STATE(mLostPortName),
     };
 #undef STATE
     return table;

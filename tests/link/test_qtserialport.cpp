@@ -2,6 +2,7 @@
 // holds the master side and plays the module; the application opens the slave by path.
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSerialPort>
@@ -99,6 +100,7 @@ private slots:
     void errorOfAPresentDeviceIsNoLoss_data();
     void errorOfAPresentDeviceIsNoLoss();
     void systemPortsSortedByLocation();
+    void deviceChosenByPathReadsConfiguration();
 };
 
 void TestQtSerialPort::lineSettingsApplied_data()
@@ -316,6 +318,60 @@ void TestQtSerialPort::systemPortsSortedByLocation()
     // order is the name order.
     QCOMPARE(names, sorted);
     for (int i = 0; i < list.size(); ++i) QVERIFY(!list.port(i)->isOpen());
+}
+
+void TestQtSerialPort::deviceChosenByPathReadsConfiguration()
+{
+    // A pseudo-terminal is no port the system lists: the user names it by its path,
+    // the real backend opens it, and the module behind it (played here on the master
+    // side) is detected and read.
+    PseudoTerminal pty;
+    QVERIFY(pty.ok());
+    WindowFixture f;
+    f.addPort("ttyS9");
+    f.ports.watchSystem({}, [](const QString& name, const QString& location) -> std::unique_ptr<SerialPort> {
+        return std::make_unique<QtSerialPort>(name, location);
+    });
+    WdwMain& w = f.open();
+    w.TimerSerialControl->start();  // this test wants the dispatcher
+    QCOMPARE(w.PopupSerialPort->itemText(w.PopupSerialPort->count() - 1), QString("Other Device…"));
+    f.prompter.preparePath(pty.slavePath);
+    w.PopupSerialPort->setCurrentIndex(w.PopupSerialPort->count() - 1);
+    QCOMPARE(f.prompter.unprepared, QString());
+    QCOMPARE(w.PopupSerialPort->currentText(), pty.slavePath);
+    QCOMPARE(w.mSerialPortName, pty.slavePath);
+    QVERIFY(f.readPrefs().endsWith("PORTNAME:" + pty.slavePath.toUtf8() + "\n"));
+    QCOMPARE(f.logEvents().last(), "Opened serial port " + pty.slavePath);
+
+    const QList<QPair<QByteArray, QByteArray>> module = {
+        {"h\r", "$h*\r\n"},
+        {"b?\r", "$b=8\r\n"},
+        {"info?\r", "$info,Dravik board 1.2*\r\n$info,Zuno compass 3.1*\r\n"},
+        {"id?\r", "$id=5*\r\n"},
+        {"sn?\r", "$sn=t*\r\n"},
+        {"halt?\r", "$halt=d*\r\n"},
+        {"uc?\r", "$uc=d*\r\n"},
+        {"ut?\r", "$ut=c*\r\n"},
+        {"mag_dec?\r", "$mag_dec=2.5*\r\n"},
+        {"damping?\r", "$damping=d*\r\n"},
+        {"dampsize?\r", "$dampsize=4*\r\n"},
+        {"ps?\r", "$ps=3*\r\n"},
+        {"sdo?\r", "$sdo=t*\r\n"},
+    };
+    for (const auto& [command, reply] : module) {
+        QByteArray got;
+        QDeadlineTimer deadline(3000);
+        while (got.size() < command.size() && !deadline.hasExpired()) {
+            got += pty.readMaster(command.size() - int(got.size()), 20);
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(got, command);
+        QVERIFY(pty.writeMaster(reply));
+    }
+    QTRY_COMPARE(w.mReadConfiguration, false);
+    QCOMPARE(w.mConnected, true);
+    QCOMPARE(w.StaticModuleInfo->text(), QString("Zuno compass 3.1"));
+    QCOMPARE(w.EditDeclination->text(), QString("2.5"));
 }
 
 QTEST_MAIN(TestQtSerialPort)

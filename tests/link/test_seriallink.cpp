@@ -61,8 +61,10 @@ void TestSerialLink::portListFromCatalog()
     f.addPort("ttyUSB0");
     f.addPort("Simulated module");
     WdwMain& w = f.open();
-    QCOMPARE(w.PopupSerialPort->count(), 3);
+    // The ports, then a separator and the entry for a device path.
+    QCOMPARE(w.PopupSerialPort->count(), 5);
     for (int i = 0; i < 3; ++i) QCOMPARE(w.PopupSerialPort->itemText(i), f.ports.portNames()[i]);
+    QCOMPARE(w.PopupSerialPort->itemText(4), QString("Other Device…"));
     // Filling the list chose nothing and opened nothing.
     QCOMPARE(w.PopupSerialPort->currentIndex(), -1);
     for (int i = 0; i < 3; ++i) QCOMPARE(static_cast<ScriptedPort*>(f.ports.port(i))->openings().size(), 0);
@@ -79,7 +81,8 @@ void TestSerialLink::choosingPortSavesThenOpens()
     QCOMPARE(w.mSerialPort, 1);
     // The file already held the new port when the port was opened.
     QCOMPARE(b->fileAtOpen.size(), 1);
-    QCOMPARE(b->fileAtOpen[0], QByteArray("SERIALPORT:1\nBAUDRATE:8\nCONTRAST:FALSE\nAUTOSCROLL:FALSE\nDATA:\n"));
+    QCOMPARE(b->fileAtOpen[0],
+             QByteArray("SERIALPORT:1\nBAUDRATE:8\nCONTRAST:FALSE\nAUTOSCROLL:FALSE\nDATA:\nPORTNAME:ttyB\n"));
     QVERIFY(isFixedLineSettings(b->lastSettings(), 57600));
     QCOMPARE(b->written(), QByteArray("h\r"));
     QCOMPARE(f.logEvents().last(), QString("Opened serial port ttyB"));

@@ -271,11 +271,11 @@ void TestStartup::closeWritesPreferences_data()
     QTest::addColumn<QByteArray>("written");
 
     QTest::newRow("first run") << QByteArray() << false << false
-                               << QByteArray("SERIALPORT:999\nBAUDRATE:8\nCONTRAST:FALSE\nAUTOSCROLL:FALSE\nDATA:\n");
+                               << QByteArray("SERIALPORT:999\nBAUDRATE:8\nCONTRAST:FALSE\nAUTOSCROLL:FALSE\nDATA:\nPORTNAME:\n");
     QTest::newRow("port 1 at 9600, both boxes") << QByteArray("SERIALPORT:1\nBAUDRATE:5\n") << true << true
-                                                << QByteArray("SERIALPORT:1\nBAUDRATE:5\nCONTRAST:TRUE\nAUTOSCROLL:TRUE\nDATA:\n");
+                                                << QByteArray("SERIALPORT:1\nBAUDRATE:5\nCONTRAST:TRUE\nAUTOSCROLL:TRUE\nDATA:\nPORTNAME:ttyB\n");
     QTest::newRow("quirky file written clean") << QByteArray("x SERIALPORT:0 BAUDRATE:3\r\nCONTRAST:TRUE \r\n") << false << true
-                                               << QByteArray("SERIALPORT:0\nBAUDRATE:3\nCONTRAST:FALSE\nAUTOSCROLL:TRUE\nDATA:\n");
+                                               << QByteArray("SERIALPORT:0\nBAUDRATE:3\nCONTRAST:FALSE\nAUTOSCROLL:TRUE\nDATA:\nPORTNAME:ttyA\n");
 }
 
 void TestStartup::closeWritesPreferences()

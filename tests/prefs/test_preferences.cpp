@@ -10,6 +10,7 @@ using prefs::Preferences;
 Q_DECLARE_METATYPE(std::optional<qint32>)
 Q_DECLARE_METATYPE(std::optional<bool>)
 Q_DECLARE_METATYPE(std::optional<QVector<bool>>)
+Q_DECLARE_METATYPE(std::optional<QByteArray>)
 Q_DECLARE_METATYPE(Preferences)
 
 namespace {
@@ -31,6 +32,8 @@ private slots:
     void displayGroup();
     void writesFiveLines_data();
     void writesFiveLines();
+    void portName_data();
+    void portName();
     void roundTrip_data();
     void roundTrip();
 };
@@ -148,12 +151,16 @@ void TestPreferences::writesFiveLines_data()
 {
     QTest::addColumn<Preferences>("preferences");
     QTest::addColumn<QByteArray>("text");
-    QTest::newRow("nothing chosen") << Preferences{999, 8, false, false, {}}
-                                    << QByteArray("SERIALPORT:999\nBAUDRATE:8\nCONTRAST:FALSE\nAUTOSCROLL:FALSE\nDATA:\n");
-    QTest::newRow("rows 0 and 2") << Preferences{0, 5, true, false, {0, 2}}
-                                  << QByteArray("SERIALPORT:0\nBAUDRATE:5\nCONTRAST:TRUE\nAUTOSCROLL:FALSE\nDATA:0,2,\n");
-    QTest::newRow("every row") << Preferences{12, 0, false, true, {0, 1, 2}}
-                               << QByteArray("SERIALPORT:12\nBAUDRATE:0\nCONTRAST:FALSE\nAUTOSCROLL:TRUE\nDATA:0,1,2,\n");
+    // The five lines in their order, then the chosen port's name.
+    QTest::newRow("nothing chosen") << Preferences{999, 8, false, false, {}, {}}
+                                    << QByteArray("SERIALPORT:999\nBAUDRATE:8\nCONTRAST:FALSE\nAUTOSCROLL:FALSE\nDATA:\nPORTNAME:\n");
+    QTest::newRow("rows 0 and 2") << Preferences{0, 5, true, false, {0, 2}, "ttyUSB0"}
+                                  << QByteArray("SERIALPORT:0\nBAUDRATE:5\nCONTRAST:TRUE\nAUTOSCROLL:FALSE\nDATA:0,2,\nPORTNAME:ttyUSB0\n");
+    QTest::newRow("every row") << Preferences{12, 0, false, true, {0, 1, 2}, "/dev/pts/3"}
+                               << QByteArray("SERIALPORT:12\nBAUDRATE:0\nCONTRAST:FALSE\nAUTOSCROLL:TRUE\nDATA:0,1,2,\nPORTNAME:/dev/pts/3\n");
+    QTest::newRow("a line end in the name stays on its line")
+        << Preferences{1, 0, false, false, {}, "odd\nSERIALPORT:5\r"}
+        << QByteArray("SERIALPORT:1\nBAUDRATE:0\nCONTRAST:FALSE\nAUTOSCROLL:FALSE\nDATA:\nPORTNAME:odd SERIALPORT:5 \n");
 }
 
 void TestPreferences::writesFiveLines()
@@ -161,6 +168,27 @@ void TestPreferences::writesFiveLines()
     QFETCH(Preferences, preferences);
     QFETCH(QByteArray, text);
     QCOMPARE(prefs::write(preferences), text);
+}
+
+void TestPreferences::portName_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<std::optional<QByteArray>>("name");
+    const std::optional<QByteArray> absent;
+    QTest::newRow("older file: no name line") << QByteArray("SERIALPORT:1\nBAUDRATE:5\n") << absent;
+    QTest::newRow("a name") << QByteArray("SERIALPORT:1\nPORTNAME:ttyUSB1\n") << std::optional(QByteArray("ttyUSB1"));
+    QTest::newRow("no port chosen") << QByteArray("PORTNAME:\n") << std::optional(QByteArray(""));
+    QTest::newRow("a path") << QByteArray("PORTNAME:/dev/serial/by-id/usb-FTDI_A1-if00-port0\r\n")
+                            << std::optional(QByteArray("/dev/serial/by-id/usb-FTDI_A1-if00-port0"));
+    QTest::newRow("later line overrides") << QByteArray("PORTNAME:a\nPORTNAME:b\n") << std::optional(QByteArray("b"));
+    QTest::newRow("case-sensitive key") << QByteArray("portname:a\n") << absent;
+}
+
+void TestPreferences::portName()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(std::optional<QByteArray>, name);
+    QCOMPARE(prefs::parseLinkSettings(text, 9).portName, name);
 }
 
 void TestPreferences::roundTrip_data()
@@ -175,6 +203,7 @@ void TestPreferences::roundTrip_data()
             Preferences p;
             p.serialPort = ports[(row + bits) % ports.size()];
             p.baudRateRow = row;
+            p.portName = (bits + row) % 3 == 0 ? QByteArray("ttyUSB") + QByteArray::number(row) : QByteArray();
             p.contrast = bits & 1;
             p.autoScroll = bits & 2;
             for (int r = 0; r < 3; ++r)
@@ -193,6 +222,7 @@ void TestPreferences::roundTrip()
     Preferences back;
     back.serialPort = link.serialPort.value_or(-1);
     back.baudRateRow = link.baudRateRow.value_or(-1);
+    back.portName = link.portName.value_or("missing");
     back.contrast = display.contrast.value_or(!preferences.contrast);
     back.autoScroll = display.autoScroll.value_or(!preferences.autoScroll);
     for (int r = 0; display.dataRows && r < display.dataRows->size(); ++r)

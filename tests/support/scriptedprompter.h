@@ -35,9 +35,22 @@ public:
         }
         return mSaves.dequeue();
     }
+    QString devicePath(const QStringList& suggestions) override
+    {
+        lastSuggestions = suggestions;
+        if (mPaths.isEmpty()) {
+            unprepared = QStringLiteral("device path question without a prepared answer");
+            return {};
+        }
+        return mPaths.dequeue();
+    }
+    // An empty path stands for Cancel.
+    void preparePath(const QString& path) { mPaths.enqueue(path); }
     QString lastDefaultName;
+    QStringList lastSuggestions;
 
 private:
     QQueue<bool> mAnswers;
     QQueue<QString> mSaves;
+    QQueue<QString> mPaths;
 };

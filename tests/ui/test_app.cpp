@@ -82,6 +82,7 @@ void TestApp::menuItems_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("shortcut");
     QTest::addColumn<QString>("menu");
+    QTest::newRow("Disconnect") << "Disconnect" << "FileDisconnect" << "Ctrl+D" << "FileMenu";
     QTest::newRow("Quit") << "Quit" << "FileQuit" << "Ctrl+Q" << "FileMenu";
     QTest::newRow("Undo") << "Undo" << "EditUndo" << "Ctrl+Z" << "EditMenu";
     QTest::newRow("Cut") << "Cut" << "EditCut" << "Ctrl+X" << "EditMenu";

@@ -237,6 +237,11 @@ Player::Failure Player::runSetup(const Step& step)
 Player::Failure Player::start(int line)
 {
     mPorts = std::make_unique<PortList>();
+    // A device path the scenario enters opens through the real backend, as a device
+    // does; the machine's own ports are never listed.
+    mPorts->watchSystem({}, [](const QString& name, const QString& location) -> std::unique_ptr<SerialPort> {
+        return std::make_unique<QtSerialPort>(name, location);
+    });
     for (const auto& [name, failLine] : mFailOpen) {
         bool known = false;
         for (const Declared& d : mDeclared)
@@ -253,6 +258,7 @@ Player::Failure Player::start(int line)
         case Declared::Scripted:
             d.scripted->setModuleRate(mModuleRate);
             mPorts->add(std::make_unique<RecordingPort>(d.scripted, nullptr, &mWire));
+            if (mPulled.contains(d.name)) mPorts->setPresent(d.name, false);
             break;
         case Declared::Simulated: {
             std::unique_ptr<SerialPort> simulated = createSimulatedModulePort();
@@ -261,7 +267,7 @@ Player::Failure Player::start(int line)
                                       "createSimulatedModulePort() returned nothing")
                     .arg(d.line);
             SerialPort* inner = simulated.get();
-            mPorts->add(std::make_unique<RecordingPort>(inner, std::move(simulated), &mWire));
+            mPorts->add(std::make_unique<RecordingPort>(inner, std::move(simulated), &mWire), PortList::Group::Last);
             break;
         }
         case Declared::Device:
@@ -329,7 +335,7 @@ void Player::tearDown()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // The process would end here, and the system would close its ports.
     if (mPorts)
-        for (int i = 0; i < mPorts->size(); ++i) mPorts->port(i)->close();
+        for (int i = 0; i < mPorts->size(); ++i) mPorts->entry(i)->close();
     mEnded = true;
 }
 
@@ -553,6 +559,12 @@ Player::Failure Player::runAction(const Step& step)
     case Keyword::CancelSave:
         mPrompter.prepareSave(QString());
         return {};
+    case Keyword::EnterPath:
+        mPrompter.preparePath(QString::fromUtf8(step.texts[0]));
+        return {};
+    case Keyword::CancelPath:
+        mPrompter.preparePath(QString());
+        return {};
     case Keyword::Wait:
         pump(int(qMin<qint64>(step.numbers[0], 3600 * 1000)));
         return {};
@@ -577,10 +589,10 @@ Player::Failure Player::module(const Step& step)
     if (!port) {
         if (mPorts)
             for (int i = 0; i < mPorts->size(); ++i)
-                if (mPorts->port(i)->isOpen())
+                if (mPorts->entry(i)->isOpen())
                     return QStringLiteral("expected a scripted port open for 'module', saw %1 open, which is no "
                                           "scripted port")
-                        .arg(quotedText(mPorts->port(i)->name()));
+                        .arg(quotedText(mPorts->entry(i)->name()));
         return {};  // nothing open: the bytes go nowhere, as on a closed line
     }
     if (!port->deliver(step.texts[0])) return {};  // a line rate the module does not understand
@@ -596,9 +608,11 @@ Player::Failure Player::module(const Step& step)
     });
 }
 
-// Faults of a scripted port's line: its adapter is pulled out (the application is told
-// the port is lost, and it cannot be opened) or put back (it opens again); the module
-// holds the line or releases it; noise arrives.
+// Faults of a scripted port's line: its adapter is pulled out (the port leaves the
+// system's list, the application is told the open port is lost, and it cannot be
+// opened) or put back (listed again, it opens again; plugging a name never seen adds a
+// new scripted port at the end of the system's ports); the module holds the line or
+// releases it; noise arrives.
 Player::Failure Player::pullOrPlug(const Step& step)
 {
     const QString name = QString::fromUtf8(step.texts[0]);
@@ -607,10 +621,14 @@ Player::Failure Player::pullOrPlug(const Step& step)
         switch (step.keyword) {
         case Keyword::Pull:
             d.scripted->setFailOpen(true);
+            mPulled << name;
+            if (mPorts) mPorts->setPresent(name, false);
             d.scripted->pull();
             break;
         case Keyword::Plug:
             d.scripted->setFailOpen(false);
+            mPulled.removeAll(name);
+            if (mPorts) mPorts->setPresent(name, true);
             break;
         case Keyword::Hold:
         case Keyword::Release:
@@ -620,6 +638,14 @@ Player::Failure Player::pullOrPlug(const Step& step)
             noise(*d.scripted, step.numbers[0]);
             break;
         }
+        return {};
+    }
+    if (step.keyword == Keyword::Plug && mPorts) {
+        mScripted.push_back(std::make_unique<ScriptedPort>(name));
+        Declared d{Declared::Scripted, name, {}, step.line, mScripted.back().get()};
+        d.scripted->setModuleRate(mModuleRate);
+        mDeclared << d;
+        mPorts->add(std::make_unique<RecordingPort>(d.scripted, nullptr, &mWire));
         return {};
     }
     return QStringLiteral("expected '%1' to name a scripted port of 'ports', saw %2").arg(step.word, quotedText(name));

@@ -112,6 +112,7 @@ private:
     };
     QList<Declared> mDeclared;
     QList<QPair<QString, int>> mFailOpen;  // port name, line
+    QStringList mPulled;  // scripted ports out of the system's list (pull, not yet plug)
     qint32 mModuleRate = 0;
     bool mNo3D = false;
 

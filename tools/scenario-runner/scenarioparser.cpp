@@ -41,6 +41,8 @@ constexpr Grammar kGrammar[] = {
     {"answer", Keyword::Answer, "W"},
     {"save-to", Keyword::SaveTo, "T"},
     {"cancel-save", Keyword::CancelSave, ""},
+    {"enter-path", Keyword::EnterPath, "T"},
+    {"cancel-path", Keyword::CancelPath, ""},
     {"wait", Keyword::Wait, "N"},
     {"restart", Keyword::Restart, ""},
     {"pull", Keyword::Pull, "T"},

@@ -13,7 +13,7 @@ enum class Keyword {
     Ports, FailOpen, Device, ModuleRate, Prefs, Clock, Ticks, No3D, Start,
     // Actions
     Module, Click, Select, SelectRows, Type, Leave, Menu, Close, Answer, SaveTo,
-    CancelSave, Wait, Restart,
+    CancelSave, EnterPath, CancelPath, Wait, Restart,
     // Faults of the line (an addition to the format)
     Pull, Plug, Hold, Release, Noise,
     // Expectations

@@ -38,6 +38,7 @@ public:
         return false;
     }
     QString saveFileName(const QString&) override { return {}; }
+    QString devicePath(const QStringList&) override { return {}; }
 };
 
 void runFor(int milliseconds)

@@ -1,0 +1,29 @@
+#pragma once
+// The system's serial ports, found without opening any of them: the tty class in
+// sysfs names every terminal device with its driver and, for UARTs, its type.
+// (QSerialPortInfo opens every 8250 UART to ask its type; done once a second that
+// would raise and drop the modem lines of ports other programs may be using.)
+#include <QList>
+#include <QString>
+
+namespace serial {
+
+struct SystemPort {
+    QString name;      // as the list shows it: "ttyUSB0"
+    QString location;  // the device path: "/dev/ttyUSB0"
+    bool operator==(const SystemPort&) const = default;
+};
+
+// Whether a tty of the class is a serial port worth listing. hasDevice: the tty has a
+// device behind it (virtual consoles and pseudo-terminals have none); driver: that
+// device's driver; uartType: the content of its "type" attribute, empty when absent.
+bool isSerialPort(const QString& name, bool hasDevice, const QString& driver, const QString& uartType);
+
+// The serial ports of a tty class folder ("/sys/class/tty"), sorted by device path.
+QList<SystemPort> scanSystemPorts(const QString& ttyClassFolder = QStringLiteral("/sys/class/tty"),
+                                  const QString& deviceFolder = QStringLiteral("/dev"));
+
+// Why a path the user gave cannot be a serial device, or an empty text when it can.
+QString devicePathProblem(const QString& path);
+
+}  // namespace serial

@@ -1,0 +1,100 @@
+// The system's serial ports found from the tty class folder, without opening any
+// device; and the check of a device path the user names.
+#include <QtTest>
+
+#include "link/systemports.h"
+
+class TestSystemPorts : public QObject {
+    Q_OBJECT
+private slots:
+    void isSerialPort_data();
+    void isSerialPort();
+    void scansAFolder();
+    void devicePathProblem_data();
+    void devicePathProblem();
+};
+
+void TestSystemPorts::isSerialPort_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("hasDevice");
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("listed");
+    QTest::newRow("USB adapter") << "ttyUSB0" << true << "ftdi_sio" << "" << true;
+    QTest::newRow("CDC ACM") << "ttyACM0" << true << "cdc_acm" << "" << true;
+    QTest::newRow("8250 UART that is there") << "ttyS0" << true << "serial8250" << "4\n" << true;
+    QTest::newRow("8250 slot without a UART") << "ttyS5" << true << "serial8250" << "0\n" << false;
+    QTest::newRow("8250 without a type attribute") << "ttyS6" << true << "serial8250" << "" << false;
+    QTest::newRow("other UART driver with a type") << "ttyAMA0" << true << "uart-pl011" << "83\n" << true;
+    QTest::newRow("virtual console") << "tty1" << false << "" << "" << false;
+    QTest::newRow("console alias") << "console" << false << "" << "" << false;
+    QTest::newRow("Bluetooth") << "rfcomm0" << false << "" << "" << true;
+}
+
+void TestSystemPorts::isSerialPort()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, hasDevice);
+    QFETCH(QString, driver);
+    QFETCH(QString, type);
+    QTEST(serial::isSerialPort(name, hasDevice, driver, type), "listed");
+}
+
+void TestSystemPorts::scansAFolder()
+{
+    // A tty class folder as sysfs lays it out: each tty a folder, a "device" link for
+    // those with hardware behind them, whose "driver" names the driver.
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    QDir dir(root.path());
+    const auto tty = [&](const QString& name, const QString& driver, const QByteArray& type) {
+        QVERIFY(dir.mkpath(QStringLiteral("class/%1").arg(name)));
+        if (!driver.isEmpty()) {
+            QVERIFY(dir.mkpath(QStringLiteral("devices/%1").arg(name)));
+            QVERIFY(dir.mkpath(QStringLiteral("drivers/%1").arg(driver)));
+            QVERIFY(QFile::link(dir.filePath(QStringLiteral("devices/%1").arg(name)),
+                                dir.filePath(QStringLiteral("class/%1/device").arg(name))));
+            QVERIFY(QFile::link(dir.filePath(QStringLiteral("drivers/%1").arg(driver)),
+                                dir.filePath(QStringLiteral("devices/%1/driver").arg(name))));
+        }
+        if (!type.isEmpty()) {
+            QFile f(dir.filePath(QStringLiteral("class/%1/type").arg(name)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(type);
+        }
+    };
+    tty("ttyUSB1", "ftdi_sio", {});
+    tty("ttyS1", "serial8250", "0\n");
+    tty("tty3", {}, {});
+    tty("ttyS0", "serial8250", "4\n");
+    tty("ttyUSB0", "pl2303", {});
+    tty("rfcomm0", {}, {});
+    const QList<serial::SystemPort> ports = serial::scanSystemPorts(dir.filePath("class"), "/dev");
+    QList<serial::SystemPort> want{{"rfcomm0", "/dev/rfcomm0"},
+                                   {"ttyS0", "/dev/ttyS0"},
+                                   {"ttyUSB0", "/dev/ttyUSB0"},
+                                   {"ttyUSB1", "/dev/ttyUSB1"}};
+    QCOMPARE(ports, want);
+}
+
+void TestSystemPorts::devicePathProblem_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("nothing typed") << "  " << "No device path was given.";
+    QTest::newRow("no such path") << "/dev/no-such-adapter" << "There is no device /dev/no-such-adapter.";
+    QTest::newRow("a folder") << "/dev" << "/dev is not a serial device.";
+    QTest::newRow("a plain file") << "/bin/sh" << "/bin/sh is not a serial device.";
+    // A character device passes (whether it is a serial line shows when it is opened).
+    QTest::newRow("a character device") << "/dev/null" << "";
+}
+
+void TestSystemPorts::devicePathProblem()
+{
+    QFETCH(QString, path);
+    QTEST(serial::devicePathProblem(path), "problem");
+}
+
+QTEST_APPLESS_MAIN(TestSystemPorts)
+#include "test_systemports.moc"
