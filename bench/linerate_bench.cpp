@@ -4,7 +4,9 @@
 // calibration, with the module's fastest sample period so the line is the limit.
 // Prints the share of one core the process used (also idle, connected and not
 // streaming, as the floor), sentences handled, window paints and the receive buffer,
-// and the start-up time from process start to the window shown.
+// the start-up time from process start to the window shown, and the resident memory.
+// Idle lines also count the wake-ups: the context switches of the whole process and of
+// its event thread, and the timer events the event thread handled, by receiver.
 //
 //   linerate_bench ZUNO_SIM_PATH [SECONDS [idle|test|log|cal]]   (run under xvfb-run for the 3D view)
 //   LINERATE_NO_3D=1 linerate_bench ...                      (the same window without Qt 3D)
@@ -15,16 +17,21 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QTest>
+#include <QTimer>
 #include <cstdio>
+#include <algorithm>
 #include <sys/resource.h>
 #include <time.h>
+#include <unistd.h>
 
 #include "fixedclock.h"
 #include "link/portlist.h"
@@ -57,6 +64,67 @@ double sinceProcessStart()
     const double started = fields.value(21).toDouble() / double(sysconf(_SC_CLK_TCK));
     return now.tv_sec + now.tv_nsec / 1e9 - started;
 }
+
+// A number field ("VmRSS:", "voluntary_ctxt_switches:") of a /proc status file.
+qint64 statusField(const QString& path, const QByteArray& field)
+{
+    QFile status(path);
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field)) return line.mid(field.size()).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+double residentMiB() { return statusField(QStringLiteral("/proc/self/status"), "VmRSS:") / 1024.0; }
+
+// Times a thread went to sleep and was woken again, for the whole process and for its
+// event thread (the one whose task id is the process id).
+struct Wakeups {
+    qint64 process = 0;
+    qint64 eventThread = 0;
+};
+
+Wakeups wakeups()
+{
+    Wakeups w;
+    const QString self = QString::number(getpid());
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const qint64 n = statusField(tasks.filePath(task + QStringLiteral("/status")), "voluntary_ctxt_switches:");
+        if (n < 0) continue;
+        w.process += n;
+        if (task == self) w.eventThread = n;
+    }
+    return w;
+}
+
+// Counts the timer events the event thread delivers, by receiver.
+class TimerEventCounter : public QObject {
+public:
+    QMap<QString, qint64> byReceiver;
+    qint64 total = 0;
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        if (event->type() == QEvent::Timer) {
+            ++total;
+            const QString name = receiver->objectName();
+            ++byReceiver[QString::fromLatin1(receiver->metaObject()->className()) +
+                         (name.isEmpty() ? QString() : QStringLiteral(" ") + name)];
+        }
+        return false;
+    }
+    // The receivers heard most, "name n/s", busiest first.
+    QString busiest(double seconds, int count) const
+    {
+        QList<QPair<qint64, QString>> order;
+        for (auto it = byReceiver.begin(); it != byReceiver.end(); ++it) order.append({it.value(), it.key()});
+        std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        QStringList parts;
+        for (const auto& [n, name] : order.first(qMin<qsizetype>(count, order.size())))
+            parts << QStringLiteral("%1 %2/s").arg(name).arg(n / seconds, 0, 'f', 1);
+        return parts.join(QStringLiteral(", "));
+    }
+};
 
 // Counts the headings drawn, passing everything on to the real view.
 class CountingView3D final : public View3D {
@@ -146,8 +214,8 @@ int main(int argc, char** argv)
     auto window = app.createMainWindow(env);
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get())) std::fprintf(stderr, "window not exposed\n");
-    std::printf("start-up to window shown: %.0f ms (%s)\n", sinceProcessStart() * 1000,
-                with3D ? "with the Qt 3D view" : "recording 3D view, no Qt 3D");
+    std::printf("start-up to window shown: %.0f ms (%s), resident %.0f MiB\n", sinceProcessStart() * 1000,
+                with3D ? "with the Qt 3D view" : "recording 3D view, no Qt 3D", residentMiB());
 
     if (!waitFor([&] { return window->mConnected && !window->mReadConfiguration; }, 10000)) {
         std::fprintf(stderr, "configuration read did not finish over %s\n", qPrintable(device));
@@ -162,23 +230,38 @@ int main(int argc, char** argv)
         double elapsed, cpuShare;
         qsizetype maxBuffer;
     };
-    auto sample = [&](int ms) {
+    // The application's own event loop runs for the whole sample, as it would for a
+    // user (QTest::qWait instead wakes every 10 ms). While streaming, the receive
+    // buffer is looked at every 50 ms; idle, nothing else runs.
+    auto sample = [&](int ms, bool watchBuffer) {
         qsizetype maxBuffer = 0;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] { maxBuffer = std::max(maxBuffer, window->mInputStr.size()); });
+        if (watchBuffer) watch.start(50);
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
         const double cpuStart = processCpuSeconds();
         QElapsedTimer wall;
         wall.start();
-        while (wall.elapsed() < ms) {
-            QTest::qWait(50);
-            maxBuffer = std::max(maxBuffer, window->mInputStr.size());
-        }
+        loop.exec();
         const double elapsed = wall.elapsed() / 1000.0;
         return Usage{elapsed, 100 * (processCpuSeconds() - cpuStart) / elapsed, maxBuffer};
     };
     auto idle = [&](const char* what, int tab) {
         window->TabMain->setCurrentIndex(tab);
         QTest::qWait(500);
-        const Usage u = sample(10000);
-        std::printf("%-28s %5.1f s: %5.2f %% of one core\n", what, u.elapsed, u.cpuShare);
+        TimerEventCounter timers;
+        app.installEventFilter(&timers);
+        const Wakeups before = wakeups();
+        const Usage u = sample(10000, false);
+        const Wakeups after = wakeups();
+        app.removeEventFilter(&timers);
+        std::printf("%-28s %5.1f s: %5.2f %% of one core, %.1f wake-ups a second (event thread %.1f), "
+                    "%.1f timer events a second",
+                    what, u.elapsed, u.cpuShare, (after.process - before.process) / u.elapsed,
+                    (after.eventThread - before.eventThread) / u.elapsed, timers.total / u.elapsed);
+        if (timers.total > 0) std::printf(" (%s)", qPrintable(timers.busiest(u.elapsed, 3)));
+        std::printf(", resident %.0f MiB\n", residentMiB());
     };
     auto measure = [&](const char* mode, int tab, QPushButton* go) {
         window->TabMain->setCurrentIndex(tab);
@@ -187,7 +270,7 @@ int main(int argc, char** argv)
         const qint64 rowsBefore = window->dataLogModel() ? window->dataLogModel()->rowCount() : 0;
         const qint64 redrawsBefore = redraws;
         const qint64 paintsBefore = window->paintPacer()->paints();
-        const Usage u = sample(seconds * 1000);
+        const Usage u = sample(seconds * 1000, true);
         const qint64 rows = (window->dataLogModel() ? window->dataLogModel()->rowCount() : 0) - rowsBefore;
         const qint64 headings = redraws - redrawsBefore;
         const qint64 paints = window->paintPacer()->paints() - paintsBefore;
@@ -199,7 +282,7 @@ int main(int argc, char** argv)
             std::printf(", %d calibration points (%.0f a second)", window->mUserCalDataCount,
                         window->mUserCalDataCount / u.elapsed);
         std::printf(", window painted %.0f times a second", paints / u.elapsed);
-        std::printf("\n");
+        std::printf(", resident %.0f MiB\n", residentMiB());
         go->click();
         QTest::qWait(500);
     };
@@ -209,6 +292,8 @@ int main(int argc, char** argv)
     if (wanted("log")) measure("data logging", 4, window->PushDataLogGo);
     if (wanted("cal")) measure("calibration", 2, window->PushCalibrationStart);
 
+    std::printf("resident at the end %.0f MiB, at most %.0f MiB\n", residentMiB(),
+                statusField(QStringLiteral("/proc/self/status"), "VmHWM:") / 1024.0);
     window->allowClose();
     window->close();
     sim.kill();
