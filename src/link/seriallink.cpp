@@ -131,6 +131,7 @@ void WdwMain::SerPort_DataAvailable()
         TimerSerialActivity->start();
     }
     mInputStr += SerPort->readAll();
+    WakeDispatcher();
 }
 
 void WdwMain::SerPort_Lost(const QString&)

@@ -82,7 +82,8 @@ void WdwMain::BindHandlers()
     onSelected(RadioRawMode, this, &WdwMain::RadioRawMode_Action);
     connect(CanvasUserCalGraph, &Canvas::paint, this, &WdwMain::CanvasUserCalGraph_Paint);
 
-    // The dispatcher runs from the window's creation on, every 10 ms.
+    // The dispatcher runs from the window's creation on, every 10 ms while the receive
+    // buffer holds a complete line; in between it sleeps until bytes arrive.
     TimerSerialControl->setSingleShot(false);
     TimerSerialControl->setInterval(10);
     TimerSerialControl->start();
