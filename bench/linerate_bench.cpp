@@ -8,11 +8,11 @@
 // Idle lines also count the wake-ups: the context switches of the whole process and of
 // its event thread, and the timer events the event thread handled, by receiver.
 //
-//   linerate_bench ZUNO_SIM_PATH [SECONDS [idle|test|log|cal]]   (run under xvfb-run for the 3D view)
+//   linerate_bench ZUNO_SIM_PATH [SECONDS [idle|test|log|cal|tabs]]   (run under xvfb-run for the 3D view)
 //   LINERATE_NO_3D=1 linerate_bench ...                      (the same window without Qt 3D)
 //
-// With "idle", "test", "log" or "cal" (or several, "log,cal") only those are measured,
-// for profiling one of them.
+// With "idle", "test", "log", "cal" or "tabs" (idle on each tab in turn; or several,
+// "log,cal") only those are measured, for profiling one of them.
 #include <QAbstractItemModel>
 #include <QComboBox>
 #include <QDir>
@@ -247,18 +247,18 @@ int main(int argc, char** argv)
         const double elapsed = wall.elapsed() / 1000.0;
         return Usage{elapsed, 100 * (processCpuSeconds() - cpuStart) / elapsed, maxBuffer};
     };
-    auto idle = [&](const char* what, int tab) {
+    auto idle = [&](const QString& what, int tab, int ms) {
         window->TabMain->setCurrentIndex(tab);
         QTest::qWait(500);
         TimerEventCounter timers;
         app.installEventFilter(&timers);
         const Wakeups before = wakeups();
-        const Usage u = sample(10000, false);
+        const Usage u = sample(ms, false);
         const Wakeups after = wakeups();
         app.removeEventFilter(&timers);
         std::printf("%-28s %5.1f s: %5.2f %% of one core, %.1f wake-ups a second (event thread %.1f), "
                     "%.1f timer events a second",
-                    what, u.elapsed, u.cpuShare, (after.process - before.process) / u.elapsed,
+                    qPrintable(what), u.elapsed, u.cpuShare, (after.process - before.process) / u.elapsed,
                     (after.eventThread - before.eventThread) / u.elapsed, timers.total / u.elapsed);
         if (timers.total > 0) std::printf(" (%s)", qPrintable(timers.busiest(u.elapsed, 3)));
         std::printf(", resident %.0f MiB\n", residentMiB());
@@ -286,11 +286,15 @@ int main(int argc, char** argv)
         go->click();
         QTest::qWait(500);
     };
-    if (wanted("idle")) idle("idle on the Test tab", 3);
+    if (wanted("idle")) idle(QStringLiteral("idle on the Test tab"), 3, 10000);
     if (wanted("test")) measure("test mode", 3, window->PushTestGo);
-    if (wanted("idle")) idle("idle on the Data Logger tab", 4);
+    if (wanted("idle")) idle(QStringLiteral("idle on the Data Logger tab"), 4, 10000);
     if (wanted("log")) measure("data logging", 4, window->PushDataLogGo);
     if (wanted("cal")) measure("calibration", 2, window->PushCalibrationStart);
+    // Every tab in turn, after whatever ran before (a full data log, a calibration).
+    if (wanted("tabs"))
+        for (int tab = 0; tab < window->TabMain->count(); ++tab)
+            idle(QStringLiteral("idle, tab ") + window->TabMain->tabText(tab), tab, 5000);
 
     std::printf("resident at the end %.0f MiB, at most %.0f MiB\n", residentMiB(),
                 statusField(QStringLiteral("/proc/self/status"), "VmHWM:") / 1024.0);
