@@ -10,6 +10,7 @@
 //
 //   linerate_bench ZUNO_SIM_PATH [SECONDS [idle|test|log|cal|tabs]]   (run under xvfb-run for the 3D view)
 //   LINERATE_NO_3D=1 linerate_bench ...                      (the same window without Qt 3D)
+//   LINERATE_BUILTIN_SIM=1 linerate_bench ...                (the built-in simulated module as the port)
 //
 // With "idle", "test", "log", "cal" or "tabs" (idle on each tab in turn; or several,
 // "log,cal") only those are measured, for profiling one of them.
@@ -39,6 +40,7 @@
 #include "readings/datalogmodel.h"
 #include "readings/view3d_qt.h"
 #include "readings/view3d_recording.h"
+#include "sim/simulatedport.h"
 #include "scriptedprompter.h"
 #include "ui/app.h"
 #include "ui/paintpacer.h"
@@ -193,17 +195,24 @@ int main(int argc, char** argv)
     prefs.write("SERIALPORT:0\nBAUDRATE:8\nCONTRAST:FALSE\nAUTOSCROLL:TRUE\nDATA:0,1,2,\n");
     prefs.close();
 
+    // LINERATE_BUILTIN_SIM=1 uses the program's own "Simulated module" port instead of
+    // zuno-sim over a pseudo-terminal: its timers then run in this process too.
+    const bool builtinSim = qEnvironmentVariableIntValue("LINERATE_BUILTIN_SIM") != 0;
     QProcess sim;
     // The module outlives every phase: three measured ones, two idle ones, the settling.
-    sim.start(simPath, {QStringLiteral("--seconds"), QString::number(seconds * 3 + 120)});
-    if (!sim.waitForReadyRead(5000)) {
-        std::fprintf(stderr, "zuno-sim printed no device path\n");
-        return 1;
-    }
-    const QString device = QString::fromLocal8Bit(sim.readLine()).trimmed();
-
+    QString device = QString::fromLatin1(kSimulatedModulePortName);
     PortList ports;
-    ports.add(std::make_unique<QtSerialPort>(QStringLiteral("zuno-sim"), device));
+    if (builtinSim) {
+        ports.add(createSimulatedModulePort());
+    } else {
+        sim.start(simPath, {QStringLiteral("--seconds"), QString::number(seconds * 3 + 120)});
+        if (!sim.waitForReadyRead(5000)) {
+            std::fprintf(stderr, "zuno-sim printed no device path\n");
+            return 1;
+        }
+        device = QString::fromLocal8Bit(sim.readLine()).trimmed();
+        ports.add(std::make_unique<QtSerialPort>(QStringLiteral("zuno-sim"), device));
+    }
     ScriptedPrompter prompter;
     FixedClock clock;
     qint64 redraws = 0;
