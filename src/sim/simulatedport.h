@@ -3,8 +3,12 @@
 #include <memory>
 
 #include "link/serialport.h"
+#include "zunomodule.h"
 
 // The port list entry's name.
 inline constexpr const char* kSimulatedModulePortName = "Simulated module";
 
-std::unique_ptr<SerialPort> createSimulatedModulePort(QObject* parent = nullptr);
+// The module's settings and the field round it (hard iron, soft iron, noise) may be
+// chosen, so that a test knows what a calibration ought to find.
+std::unique_ptr<SerialPort> createSimulatedModulePort(QObject* parent = nullptr, const ZunoSettings& settings = {},
+                                                      const ZunoMotion& motion = {});
