@@ -4,27 +4,35 @@
 // calibration, with the module's fastest sample period so the line is the limit.
 // Prints the share of one core the process used (also idle, connected and not
 // streaming, as the floor), sentences handled, window paints and the receive buffer,
-// and the start-up time from process start to the window shown.
+// the start-up time from process start to the window shown, and the resident memory.
+// Idle lines also count the wake-ups: the context switches of the whole process and of
+// its event thread, and the timer events the event thread handled, by receiver.
 //
-//   linerate_bench ZUNO_SIM_PATH [SECONDS [idle|test|log|cal]]   (run under xvfb-run for the 3D view)
+//   linerate_bench ZUNO_SIM_PATH [SECONDS [idle|test|log|cal|tabs]]   (run under xvfb-run for the 3D view)
 //   LINERATE_NO_3D=1 linerate_bench ...                      (the same window without OpenGL)
+//   LINERATE_BUILTIN_SIM=1 linerate_bench ...                (the built-in simulated module as the port)
 //
-// With "idle", "test", "log" or "cal" (or several, "log,cal") only those are measured,
-// for profiling one of them.
+// With "idle", "test", "log", "cal" or "tabs" (idle on each tab in turn; or several,
+// "log,cal") only those are measured, for profiling one of them.
 #include <QAbstractItemModel>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QTest>
+#include <QTimer>
 #include <cstdio>
+#include <algorithm>
 #include <sys/resource.h>
 #include <time.h>
+#include <unistd.h>
 
 #include "fixedclock.h"
 #include "link/portlist.h"
@@ -32,6 +40,7 @@
 #include "readings/datalogmodel.h"
 #include "readings/view3d_gl.h"
 #include "readings/view3d_recording.h"
+#include "sim/simulatedport.h"
 #include "scriptedprompter.h"
 #include "ui/app.h"
 #include "ui/paintpacer.h"
@@ -57,6 +66,67 @@ double sinceProcessStart()
     const double started = fields.value(21).toDouble() / double(sysconf(_SC_CLK_TCK));
     return now.tv_sec + now.tv_nsec / 1e9 - started;
 }
+
+// A number field ("VmRSS:", "voluntary_ctxt_switches:") of a /proc status file.
+qint64 statusField(const QString& path, const QByteArray& field)
+{
+    QFile status(path);
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field)) return line.mid(field.size()).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+double residentMiB() { return statusField(QStringLiteral("/proc/self/status"), "VmRSS:") / 1024.0; }
+
+// Times a thread went to sleep and was woken again, for the whole process and for its
+// event thread (the one whose task id is the process id).
+struct Wakeups {
+    qint64 process = 0;
+    qint64 eventThread = 0;
+};
+
+Wakeups wakeups()
+{
+    Wakeups w;
+    const QString self = QString::number(getpid());
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const qint64 n = statusField(tasks.filePath(task + QStringLiteral("/status")), "voluntary_ctxt_switches:");
+        if (n < 0) continue;
+        w.process += n;
+        if (task == self) w.eventThread = n;
+    }
+    return w;
+}
+
+// Counts the timer events the event thread delivers, by receiver.
+class TimerEventCounter : public QObject {
+public:
+    QMap<QString, qint64> byReceiver;
+    qint64 total = 0;
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        if (event->type() == QEvent::Timer) {
+            ++total;
+            const QString name = receiver->objectName();
+            ++byReceiver[QString::fromLatin1(receiver->metaObject()->className()) +
+                         (name.isEmpty() ? QString() : QStringLiteral(" ") + name)];
+        }
+        return false;
+    }
+    // The receivers heard most, "name n/s", busiest first.
+    QString busiest(double seconds, int count) const
+    {
+        QList<QPair<qint64, QString>> order;
+        for (auto it = byReceiver.begin(); it != byReceiver.end(); ++it) order.append({it.value(), it.key()});
+        std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        QStringList parts;
+        for (const auto& [n, name] : order.first(qMin<qsizetype>(count, order.size())))
+            parts << QStringLiteral("%1 %2/s").arg(name).arg(n / seconds, 0, 'f', 1);
+        return parts.join(QStringLiteral(", "));
+    }
+};
 
 // Counts the headings drawn, passing everything on to the real view.
 class CountingView3D final : public View3D {
@@ -121,24 +191,32 @@ int main(int argc, char** argv)
 
     QTemporaryDir folder;
     QFile prefs(folder.filePath(QStringLiteral("DravikStudio.pref")));
-    prefs.open(QIODevice::WriteOnly);
-    // By name: the system's ports are listed too (their watching is part of the idle
-    // cost), and none of them may be taken for the module.
-    prefs.write("SERIALPORT:0\nBAUDRATE:8\nCONTRAST:FALSE\nAUTOSCROLL:TRUE\nDATA:0,1,2,\nPORTNAME:zuno-sim\n");
-    prefs.close();
 
+    // LINERATE_BUILTIN_SIM=1 uses the program's own "Simulated module" port instead of
+    // zuno-sim over a pseudo-terminal: its timers then run in this process too.
+    const bool builtinSim = qEnvironmentVariableIntValue("LINERATE_BUILTIN_SIM") != 0;
     QProcess sim;
     // The module outlives every phase: three measured ones, two idle ones, the settling.
-    sim.start(simPath, {QStringLiteral("--seconds"), QString::number(seconds * 3 + 120)});
-    if (!sim.waitForReadyRead(5000)) {
-        std::fprintf(stderr, "zuno-sim printed no device path\n");
-        return 1;
-    }
-    const QString device = QString::fromLocal8Bit(sim.readLine()).trimmed();
-
+    QString device = QString::fromLatin1(kSimulatedModulePortName);
     PortList ports;
-    ports.add(std::make_unique<QtSerialPort>(QStringLiteral("zuno-sim"), device), PortList::Group::Path);
+    if (builtinSim) {
+        ports.add(createSimulatedModulePort());
+    } else {
+        sim.start(simPath, {QStringLiteral("--seconds"), QString::number(seconds * 3 + 120)});
+        if (!sim.waitForReadyRead(5000)) {
+            std::fprintf(stderr, "zuno-sim printed no device path\n");
+            return 1;
+        }
+        device = QString::fromLocal8Bit(sim.readLine()).trimmed();
+        ports.add(std::make_unique<QtSerialPort>(QStringLiteral("zuno-sim"), device), PortList::Group::Path);
+    }
     addSystemSerialPorts(ports);  // found from sysfs; none is opened
+    // By name: the system's ports are listed too (their watching is part of the idle
+    // cost), and none of them may be taken for the module.
+    prefs.open(QIODevice::WriteOnly);
+    prefs.write("SERIALPORT:0\nBAUDRATE:8\nCONTRAST:FALSE\nAUTOSCROLL:TRUE\nDATA:0,1,2,\nPORTNAME:" +
+                (builtinSim ? QByteArray(kSimulatedModulePortName) : QByteArray("zuno-sim")) + "\n");
+    prefs.close();
     ScriptedPrompter prompter;
     FixedClock clock;
     qint64 redraws = 0;
@@ -149,8 +227,8 @@ int main(int argc, char** argv)
     auto window = app.createMainWindow(env);
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get())) std::fprintf(stderr, "window not exposed\n");
-    std::printf("start-up to window shown: %.0f ms (%s)\n", sinceProcessStart() * 1000,
-                with3D ? "with the OpenGL 3D view" : "recording 3D view, no OpenGL");
+    std::printf("start-up to window shown: %.0f ms (%s), resident %.0f MiB\n", sinceProcessStart() * 1000,
+                with3D ? "with the OpenGL 3D view" : "recording 3D view, no OpenGL", residentMiB());
 
     if (!waitFor([&] { return window->mConnected && !window->mReadConfiguration; }, 10000)) {
         std::fprintf(stderr, "configuration read did not finish over %s\n", qPrintable(device));
@@ -165,23 +243,38 @@ int main(int argc, char** argv)
         double elapsed, cpuShare;
         qsizetype maxBuffer;
     };
-    auto sample = [&](int ms) {
+    // The application's own event loop runs for the whole sample, as it would for a
+    // user (QTest::qWait instead wakes every 10 ms). While streaming, the receive
+    // buffer is looked at every 50 ms; idle, nothing else runs.
+    auto sample = [&](int ms, bool watchBuffer) {
         qsizetype maxBuffer = 0;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] { maxBuffer = std::max(maxBuffer, window->mInputStr.size()); });
+        if (watchBuffer) watch.start(50);
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
         const double cpuStart = processCpuSeconds();
         QElapsedTimer wall;
         wall.start();
-        while (wall.elapsed() < ms) {
-            QTest::qWait(50);
-            maxBuffer = std::max(maxBuffer, window->mInputStr.size());
-        }
+        loop.exec();
         const double elapsed = wall.elapsed() / 1000.0;
         return Usage{elapsed, 100 * (processCpuSeconds() - cpuStart) / elapsed, maxBuffer};
     };
-    auto idle = [&](const char* what, int tab) {
+    auto idle = [&](const QString& what, int tab, int ms) {
         window->TabMain->setCurrentIndex(tab);
         QTest::qWait(500);
-        const Usage u = sample(10000);
-        std::printf("%-28s %5.1f s: %5.2f %% of one core\n", what, u.elapsed, u.cpuShare);
+        TimerEventCounter timers;
+        app.installEventFilter(&timers);
+        const Wakeups before = wakeups();
+        const Usage u = sample(ms, false);
+        const Wakeups after = wakeups();
+        app.removeEventFilter(&timers);
+        std::printf("%-28s %5.1f s: %5.2f %% of one core, %.1f wake-ups a second (event thread %.1f), "
+                    "%.1f timer events a second",
+                    qPrintable(what), u.elapsed, u.cpuShare, (after.process - before.process) / u.elapsed,
+                    (after.eventThread - before.eventThread) / u.elapsed, timers.total / u.elapsed);
+        if (timers.total > 0) std::printf(" (%s)", qPrintable(timers.busiest(u.elapsed, 3)));
+        std::printf(", resident %.0f MiB\n", residentMiB());
     };
     auto measure = [&](const char* mode, int tab, QPushButton* go) {
         window->TabMain->setCurrentIndex(tab);
@@ -190,7 +283,7 @@ int main(int argc, char** argv)
         const qint64 rowsBefore = window->dataLogModel() ? window->dataLogModel()->rowCount() : 0;
         const qint64 redrawsBefore = redraws;
         const qint64 paintsBefore = window->paintPacer()->paints();
-        const Usage u = sample(seconds * 1000);
+        const Usage u = sample(seconds * 1000, true);
         const qint64 rows = (window->dataLogModel() ? window->dataLogModel()->rowCount() : 0) - rowsBefore;
         const qint64 headings = redraws - redrawsBefore;
         const qint64 paints = window->paintPacer()->paints() - paintsBefore;
@@ -202,16 +295,22 @@ int main(int argc, char** argv)
             std::printf(", %d calibration points (%.0f a second)", window->mUserCalDataCount,
                         window->mUserCalDataCount / u.elapsed);
         std::printf(", window painted %.0f times a second", paints / u.elapsed);
-        std::printf("\n");
+        std::printf(", resident %.0f MiB\n", residentMiB());
         go->click();
         QTest::qWait(500);
     };
-    if (wanted("idle")) idle("idle on the Test tab", 3);
+    if (wanted("idle")) idle(QStringLiteral("idle on the Test tab"), 3, 10000);
     if (wanted("test")) measure("test mode", 3, window->PushTestGo);
-    if (wanted("idle")) idle("idle on the Data Logger tab", 4);
+    if (wanted("idle")) idle(QStringLiteral("idle on the Data Logger tab"), 4, 10000);
     if (wanted("log")) measure("data logging", 4, window->PushDataLogGo);
     if (wanted("cal")) measure("calibration", 2, window->PushCalibrationStart);
+    // Every tab in turn, after whatever ran before (a full data log, a calibration).
+    if (wanted("tabs"))
+        for (int tab = 0; tab < window->TabMain->count(); ++tab)
+            idle(QStringLiteral("idle, tab ") + window->TabMain->tabText(tab), tab, 5000);
 
+    std::printf("resident at the end %.0f MiB, at most %.0f MiB\n", residentMiB(),
+                statusField(QStringLiteral("/proc/self/status"), "VmHWM:") / 1024.0);
     window->allowClose();
     window->close();
     sim.kill();

@@ -289,6 +289,7 @@ void WdwMain::TimerSerialControl_Action()
     // No second tick may start while a command is being sent or a control's handler
     // runs on our behalf.
     TimerSerialControl->stop();
+    mDispatcherAsleep = false;
 
     // While the module's rate is searched for, its answers belong to the search.
     if (mModuleFinder->searching()) {
@@ -325,5 +326,23 @@ void WdwMain::TimerSerialControl_Action()
     mInputStr.remove(0, consumed);
     if (mInputStr.size() > kLongestIncompleteLine) mInputStr.clear();
 
+    // Without a complete line there is nothing to do until more bytes arrive, and the
+    // arrival wakes the dispatcher (WakeDispatcher). Ticking on would find the same
+    // buffer a hundred times a second while the module is silent.
+    if (wire::nextLineLength(mInputStr) > 0)
+        TimerSerialControl->start();
+    else
+        mDispatcherAsleep = true;
+}
+
+void WdwMain::WakeDispatcher()
+{
+    // Only a sleeping dispatcher is woken, and its timer is not restarted by later
+    // arrivals: the tick comes within 10 ms of the first byte, however steady the
+    // stream. During a tick the timer stays off, so bytes that a handler lets in (a
+    // blocking send, a question box's event loop) never start a second tick inside it;
+    // the running tick takes them.
+    if (!mDispatcherAsleep) return;
+    mDispatcherAsleep = false;
     TimerSerialControl->start();
 }

@@ -158,6 +158,7 @@ void WdwMain::SerPort_DataAvailable()
         TimerSerialActivity->start();
     }
     mInputStr += SerPort->readAll();
+    WakeDispatcher();
 }
 
 void WdwMain::SerPort_Lost(const QString&)

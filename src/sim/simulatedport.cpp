@@ -50,6 +50,7 @@ public:
     {
         if (!mOpen) return false;
         mLine.hostWrite(bytes, now());
+        if (!mTimer.isActive()) mTimer.start();
         return true;
     }
 
@@ -65,6 +66,9 @@ private:
     void tick()
     {
         const QByteArray got = mLine.take(now());
+        // A silent module with nothing on the line either way has nothing to send
+        // until the computer writes again, and writing wakes the line.
+        if (mLine.idle() && !mLine.module().streaming()) mTimer.stop();
         if (got.isEmpty()) return;
         mReceived += got;
         emit readyRead();

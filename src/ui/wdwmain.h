@@ -234,6 +234,7 @@ public:
     QByteArray ExtractResponse(QByteArrayView line, QByteArrayView startTag,
                                QByteArrayView endTag) const;
     void TimerSerialControl_Action();
+    void WakeDispatcher();
     void SetTimeoutEvent(qint32 event, qint32 milliseconds);
     void TimerEvent_Action();
     void TimerSerialActivity_Action();
@@ -348,6 +349,7 @@ private:
     mutable QColor mWindowBackgroundColour;  // invalid until worked out
     bool mCloseAllowed = false;
     bool mClosed = false;
+    bool mDispatcherAsleep = false;  // its timer is off until bytes arrive
 
     // ui/ layout: one container per tab of TabMain, over the tab panel.
     std::array<QWidget*, 6> mTabPages{};

@@ -88,7 +88,8 @@ void WdwMain::BindHandlers()
     // The port list looks at the system's ports about once a second.
     TimerPortWatch->start();
 
-    // The dispatcher runs from the window's creation on, every 10 ms.
+    // The dispatcher runs from the window's creation on, every 10 ms while the receive
+    // buffer holds a complete line; in between it sleeps until bytes arrive.
     TimerSerialControl->setSingleShot(false);
     TimerSerialControl->setInterval(10);
     TimerSerialControl->start();

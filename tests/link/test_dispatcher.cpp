@@ -119,7 +119,10 @@ private slots:
     void longIncompleteLineIsDropped_data();
     void longIncompleteLineIsDropped();
     void manyCompleteLinesInOneTick();
-    void timerIsRunningBetweenTicks();
+    void timerIsOffDuringItsOwnTick();
+    void sleepsUntilBytesArrive();
+    void steadyArrivalsDoNotPostponeTheTick();
+    void bytesArrivingDuringATickStartNoSecondTick();
     void scheduledEvent_data();
     void scheduledEvent();
     void reschedulingRestartsTheCountdown();
@@ -378,7 +381,7 @@ void TestDispatcher::manyCompleteLinesInOneTick()
     QCOMPARE(rig.w->mInputStr, QByteArray("$X"));
 }
 
-void TestDispatcher::timerIsRunningBetweenTicks()
+void TestDispatcher::timerIsOffDuringItsOwnTick()
 {
     Rig rig;
     WdwMain& w = *rig.w;
@@ -393,11 +396,89 @@ void TestDispatcher::timerIsRunningBetweenTicks()
     rig.connect();
     rig.receive("$sdo=t*\r\n");
     QCOMPARE(activeInside, false);
-    QVERIFY(w.TimerSerialControl->isActive());
     // And the real timer picks up what arrives between ticks.
-    w.mInputStr += "$info,Board*\r\n";
+    QVERIFY(rig.port->deliver("$info,Board*\r\n"));
     w.mReadConfiguration = true;
     QTRY_COMPARE(w.StaticDravikInfo->text(), QStringLiteral("Board"));
+}
+
+// The module is connected and silent: the dispatcher sleeps instead of finding an
+// empty buffer a hundred times a second. Bytes that arrive wake it, and the tick that
+// handles them comes within 10 ms; half a line is kept until the rest arrives.
+void TestDispatcher::sleepsUntilBytesArrive()
+{
+    Rig rig;
+    WdwMain& w = *rig.w;
+    w.mReadConfiguration = false;
+    QVERIFY(rig.port->deliver("$h*\r\n"));
+    QTRY_VERIFY(w.mConnected);
+    QCOMPARE(rig.sent(), QByteArray("b?\r"));
+    w.mModuleID = QStringLiteral("20");  // so that the identity reply disables six controls
+
+    QSignalSpy ticks(w.TimerSerialControl, &QTimer::timeout);
+    QTest::qWait(200);
+    QCOMPARE(ticks.count(), 0);
+    QVERIFY(!w.TimerSerialControl->isActive());
+
+    QVERIFY(rig.port->deliver("$id=2"));
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(w.mInputStr, QByteArray("$id=2"));
+    QVERIFY(w.TimerSerialControl->isActive());
+    QVERIFY(w.TimerSerialControl->remainingTime() <= 10);
+    QTRY_COMPARE(ticks.count(), 1);
+    QTest::qWait(100);
+    QCOMPARE(ticks.count(), 1);
+    QCOMPARE(w.mInputStr, QByteArray("$id=2"));
+
+    QVERIFY(rig.port->deliver("0*\r\n"));
+    QTRY_COMPARE(w.mInputStr, QByteArray());
+    QCOMPARE(moduleDependentEnabled(w), QList<bool>(6, false));
+    QCOMPARE(ticks.count(), 2);
+    QTest::qWait(100);
+    QCOMPARE(ticks.count(), 2);
+}
+
+// A module that streams sends more often than every 10 ms: each arrival must not push
+// the waiting tick further out, or a steady stream would never be handled.
+void TestDispatcher::steadyArrivalsDoNotPostponeTheTick()
+{
+    Rig rig;
+    WdwMain& w = *rig.w;
+    rig.connectIdle();
+    w.TimerSerialControl->stop();  // as after a tick that found nothing more
+    QElapsedTimer sinceFirst;
+    sinceFirst.start();
+    for (int i = 0; i < 5; ++i) {
+        QVERIFY(rig.port->deliver("$C12"));
+        QCoreApplication::sendPostedEvents();  // read, no timer can fire here
+        QTest::qSleep(3);
+    }
+    QVERIFY(sinceFirst.elapsed() >= 15);
+    QVERIFY(w.TimerSerialControl->isActive());
+    QCOMPARE(w.TimerSerialControl->remainingTime(), 0);
+}
+
+// A handler that runs inside a tick may let bytes in (a blocking send reads what
+// arrives meanwhile, a question box runs its own event loop): they must not start a
+// second tick inside the first. The running tick handles them.
+void TestDispatcher::bytesArrivingDuringATickStartNoSecondTick()
+{
+    Rig rig;
+    WdwMain& w = *rig.w;
+    w.mReadConfiguration = true;
+    rig.connect();
+    w.mModuleID = QStringLiteral("20");  // so that the identity reply disables six controls
+    QCOMPARE(moduleDependentEnabled(w), QList<bool>(6, true));
+    bool activeAfterArrival = true;
+    QObject::connect(w.RadioVaroMode, &QRadioButton::toggled, &w, [&] {
+        if (!rig.port->deliver("$id=20*\r\n")) return;
+        QCoreApplication::sendPostedEvents();
+        activeAfterArrival = w.TimerSerialControl->isActive();
+    });
+    rig.receive("$sdo=t*\r\n");
+    QCOMPARE(activeAfterArrival, false);
+    QCOMPARE(w.mInputStr, QByteArray());
+    QCOMPARE(moduleDependentEnabled(w), QList<bool>(6, false));
 }
 
 void TestDispatcher::scheduledEvent_data()

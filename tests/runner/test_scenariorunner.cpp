@@ -52,6 +52,7 @@ private slots:
     void reportFollowsTheArgumentsAndCountsEveryOne();
     void noArgumentsIsAUsageError();
     void deviceIsOpenedThroughTheRealBackend();
+    void waitEndsWhenItsTimeIsUpWhileTheApplicationIdles();
 };
 
 void TestScenarioRunner::failingScenariosAreReportedWithFileLineExpectedAndSeen()
@@ -160,5 +161,18 @@ void TestScenarioRunner::deviceIsOpenedThroughTheRealBackend()
     QCOMPARE(received, QByteArray("h\rh\r"));
 }
 
+// Ten waits of 200 ms against an application that has nothing to do. A wait that
+// relied on the application's own timers to wake it would hang until some unrelated
+// event came (half a minute and more), so a generous bound tells the two apart.
+void TestScenarioRunner::waitEndsWhenItsTimeIsUpWhileTheApplicationIdles()
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const Run run = runRunner({folder("passing/wait.scn")});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(elapsed.elapsed() < 15000, qPrintable(QString::number(elapsed.elapsed())));
+}
+
 QTEST_GUILESS_MAIN(TestScenarioRunner)
+
 #include "test_scenariorunner.moc"

@@ -37,6 +37,7 @@ private slots:
     void slowRatesAreSlow();
     void keepsStateAcrossReopenAndNeedsTheMatchingRate();
     void streamsWhileOpen();
+    void silentModuleWakesNobody();
 };
 
 void TestSimulatedPort::answersTheHandshake()
@@ -95,6 +96,48 @@ void TestSimulatedPort::streamsWhileOpen()
     QVERIFY2(got.startsWith("$C") && got.contains("\r\n$C"), got.constData());
     port->write("h\r");
     QVERIFY(readUntil(*port, "$h*", 2000).contains("$h*68\r\n"));
+}
+
+// Counts the timer events delivered anywhere in the application.
+class TimerEventCounter : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Timer) ++count;
+        return false;
+    }
+};
+
+int timerEventsWhileWaiting(int ms)
+{
+    TimerEventCounter counter;
+    qApp->installEventFilter(&counter);
+    QTest::qWait(ms);
+    qApp->removeEventFilter(&counter);
+    return counter.count;
+}
+
+// Open, with nothing on its way either way and no stream running, the module has
+// nothing to do and must not wake the application; a command wakes it again.
+void TestSimulatedPort::silentModuleWakesNobody()
+{
+    auto port = createSimulatedModulePort();
+    port->open(at(57600));
+    port->write("h\r");
+    QCOMPARE(readUntil(*port, "\n", 2000), QByteArray("$h*68\r\n"));
+    QCOMPARE(timerEventsWhileWaiting(300), 0);
+
+    port->write("go\r");
+    QVERIFY(readUntil(*port, "\r\n$C", 3000).contains("\r\n$C"));
+    port->write("h\r");
+    QVERIFY(readUntil(*port, "$h*", 2000).contains("$h*68\r\n"));
+    QTest::qWait(50);  // the rest of a sentence that was under way
+    port->readAll();
+    QCOMPARE(timerEventsWhileWaiting(300), 0);
+
+    port->write("sn?\r");
+    QVERIFY(readUntil(*port, "\n", 2000).startsWith("$sn="));
 }
 
 QTEST_GUILESS_MAIN(TestSimulatedPort)

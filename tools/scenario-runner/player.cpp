@@ -350,10 +350,14 @@ void Player::pump(int ms)
 {
     QElapsedTimer elapsed;
     elapsed.start();
-    QTimer wake;  // makes the blocking wait return in time
+    // Makes the blocking wait return in time. It is started anew for what is left after
+    // every return: a timer may fire a little early, and an idle application has no
+    // timer of its own that would wake the wait again.
+    QTimer wake;
     wake.setSingleShot(true);
-    wake.start(qMax(ms, 0));
+    wake.setTimerType(Qt::PreciseTimer);
     do {
+        wake.start(int(qMax<qint64>(0, ms - elapsed.elapsed())));
         QCoreApplication::processEvents(ms > 0 ? QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents
                                                : QEventLoop::AllEvents);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

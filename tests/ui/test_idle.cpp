@@ -1,0 +1,90 @@
+// A connected module that sends nothing: the window must not wake by itself on any
+// tab. A timer that runs with nothing to do costs a wake-up each time it fires, and a
+// tool left open all day should cost nothing while the line is quiet.
+#include <QtTest>
+
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "fixedclock.h"
+#include "link/portlist.h"
+#include "readings/view3d_recording.h"
+#include "scriptedport.h"
+#include "scriptedprompter.h"
+#include "ui/wdwmain.h"
+
+namespace {
+
+// Counts the timer events delivered anywhere in the application: those of QTimer
+// objects (the program's own timers) and all of them (Qt's housekeeping too).
+class TimerEventCounter : public QObject {
+public:
+    int ofTimers = 0;
+    int all = 0;
+    QStringList names;
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        if (event->type() != QEvent::Timer) return false;
+        ++all;
+        if (qobject_cast<QTimer*>(receiver)) {
+            ++ofTimers;
+            if (!names.contains(receiver->objectName())) names << receiver->objectName();
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+class TestIdle : public QObject {
+    Q_OBJECT
+private slots:
+    void quietLineWakesNothing_data();
+    void quietLineWakesNothing();
+};
+
+void TestIdle::quietLineWakesNothing_data()
+{
+    QTest::addColumn<int>("tab");
+    for (int tab = 0; tab < 6; ++tab) QTest::addRow("tab %d", tab) << tab;
+}
+
+void TestIdle::quietLineWakesNothing()
+{
+    QFETCH(int, tab);
+    QTemporaryDir folder;
+    QFile prefs(folder.filePath(QStringLiteral("DravikStudio.pref")));
+    QVERIFY(prefs.open(QIODevice::WriteOnly));
+    prefs.write("SERIALPORT:0\nBAUDRATE:8\nCONTRAST:FALSE\nAUTOSCROLL:FALSE\nDATA:\n");
+    prefs.close();
+    PortList ports;
+    auto* port = static_cast<ScriptedPort*>(ports.add(std::make_unique<ScriptedPort>(QStringLiteral("ttyTEST0"))));
+    ScriptedPrompter prompter;
+    FixedClock clock;
+    WdwMainEnvironment env{&ports, &prompter, &clock, folder.path(), recordingView3DFactory()};
+    WdwMain w(env);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.mReadConfiguration = false;
+    QVERIFY(port->deliver("$h*\r\n"));
+    QTRY_VERIFY(w.mConnected);
+    w.TabMain->setCurrentIndex(tab);
+    // The traffic lamp's 100 ms and whatever the tab change started run out first.
+    QTest::qWait(300);
+
+    TimerEventCounter counter;
+    qApp->installEventFilter(&counter);
+    constexpr int kQuietMs = 600;
+    QTest::qWait(kQuietMs);
+    qApp->removeEventFilter(&counter);
+
+    QVERIFY2(counter.ofTimers == 0,
+             qPrintable(QStringLiteral("%1 from %2").arg(counter.ofTimers).arg(counter.names.join(QLatin1Char(' ')))));
+    // Qt's own housekeeping may fire now and then, never five times a second.
+    QVERIFY2(counter.all <= 5 * kQuietMs / 1000, qPrintable(QString::number(counter.all)));
+    w.allowClose();
+}
+
+QTEST_MAIN(TestIdle)
+#include "test_idle.moc"
