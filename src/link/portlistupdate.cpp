@@ -3,7 +3,7 @@
 namespace serial {
 
 PortListUpdate updatePortList(const QStringList& before, const QStringList& now, const QStringList& shown,
-                              const QString& selected, const QString& keep)
+                              const QString& selected, const QString& keep, int selectedNth)
 {
     PortListUpdate update;
     for (const QString& name : now)
@@ -21,8 +21,19 @@ PortListUpdate updatePortList(const QStringList& before, const QStringList& now,
         if (keptAt < 0) at = now.size();
         update.rows.insert(at, keep);
     }
-    update.selectedRow = selected.isEmpty() ? -1 : int(update.rows.indexOf(selected));
+    update.selectedRow = selected.isEmpty() ? -1 : nthRowNamed(update.rows, selected, selectedNth);
     return update;
+}
+
+int nthRowNamed(const QStringList& rows, const QString& name, int nth)
+{
+    int found = -1;
+    for (int row = 0; row < rows.size(); ++row) {
+        if (rows[row] != name) continue;
+        found = row;
+        if (nth-- <= 0) break;
+    }
+    return found;
 }
 
 }  // namespace serial

@@ -19,7 +19,12 @@ struct PortListUpdate {
 // now sits, and loses the selection only when it is no longer listed.
 // keep: a port that stays listed though it is gone (the open port, lost): it keeps
 // its place among the rows that were before it.
+// selectedNth: which of the rows named `selected` is selected, when names repeat.
 PortListUpdate updatePortList(const QStringList& before, const QStringList& now, const QStringList& shown,
-                              const QString& selected, const QString& keep);
+                              const QString& selected, const QString& keep, int selectedNth = 0);
+
+// The row of the nth port named `name` in rows (the last one of that name when there
+// are fewer), -1 when none has that name.
+int nthRowNamed(const QStringList& rows, const QString& name, int nth);
 
 }  // namespace serial

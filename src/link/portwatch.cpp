@@ -64,12 +64,16 @@ void WdwMain::TimerPortWatch_Action()
     const QString selected = mPortRows.value(row);
     // The open port stays listed while it is open or awaited after a loss.
     const QString keep = mSerialPortAvailable && SerPort ? SerPort->name() : mLostPortName;
-    const serial::PortListUpdate update = serial::updatePortList(mPresentPorts, now, mPortRows, selected, keep);
+    // Ports may share a name (two simulated modules): the selection is the nth of its name.
+    const int selectedNth = int(mPortRows.mid(0, qMax(row, 0)).count(selected));
+    const int openNth = mSerialPort == prefs::kNoPort ? 0 : int(mPortRows.mid(0, mSerialPort).count(mSerialPortName));
+    const serial::PortListUpdate update =
+        serial::updatePortList(mPresentPorts, now, mPortRows, selected, keep, selectedNth);
     mPresentPorts = now;
     mPortRows = update.rows;
     FillSerialPortList(update.selectedRow);
     if (mSerialPort != prefs::kNoPort) {
-        const int at = int(mPortRows.indexOf(mSerialPortName));
+        const int at = serial::nthRowNamed(mPortRows, mSerialPortName, openNth);
         mSerialPort = at < 0 ? prefs::kNoPort : at;
     }
     for (const QString& name : update.disappeared)

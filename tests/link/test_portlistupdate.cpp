@@ -8,6 +8,8 @@ class TestPortListUpdate : public QObject {
 private slots:
     void update_data();
     void update();
+    void sameNameKeepsItsRow_data();
+    void sameNameKeepsItsRow();
 };
 
 void TestPortListUpdate::update_data()
@@ -66,6 +68,29 @@ void TestPortListUpdate::update()
     QTEST(u.rows, "rows");
     QTEST(u.appeared, "appeared");
     QTEST(u.disappeared, "disappeared");
+    QTEST(u.selectedRow, "selectedRow");
+}
+
+// Two ports may share a name (two simulated modules); the selected one is the nth of
+// that name, and a refresh must not move the selection to the first.
+void TestPortListUpdate::sameNameKeepsItsRow_data()
+{
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<int>("nth");
+    QTest::addColumn<int>("selectedRow");
+    const QString sim = QStringLiteral("Simulated module");
+    QTest::newRow("first of two") << QStringList{sim, sim} << 0 << 0;
+    QTest::newRow("second of two") << QStringList{sim, sim} << 1 << 1;
+    QTest::newRow("second of two, behind another port") << QStringList{"ttyUSB0", sim, sim} << 1 << 2;
+    QTest::newRow("more than there are: the last") << QStringList{"ttyUSB0", sim} << 1 << 1;
+}
+
+void TestPortListUpdate::sameNameKeepsItsRow()
+{
+    QFETCH(QStringList, rows);
+    QFETCH(int, nth);
+    const serial::PortListUpdate u =
+        serial::updatePortList(rows, rows, rows, QStringLiteral("Simulated module"), QString(), nth);
     QTEST(u.selectedRow, "selectedRow");
 }
 

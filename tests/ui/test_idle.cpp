@@ -21,12 +21,19 @@ namespace {
 class TimerEventCounter : public QObject {
 public:
     int ofTimers = 0;
+    int ofPortWatch = 0;
     int all = 0;
     QStringList names;
     bool eventFilter(QObject* receiver, QEvent* event) override
     {
         if (event->type() != QEvent::Timer) return false;
         ++all;
+        // The port list looks at the system once a second: adapters come and go while
+        // the line is quiet. It is counted on its own.
+        if (receiver->objectName() == QLatin1String("TimerPortWatch")) {
+            ++ofPortWatch;
+            return false;
+        }
         if (qobject_cast<QTimer*>(receiver)) {
             ++ofTimers;
             if (!names.contains(receiver->objectName())) names << receiver->objectName();
@@ -81,7 +88,8 @@ void TestIdle::quietLineWakesNothing()
 
     QVERIFY2(counter.ofTimers == 0,
              qPrintable(QStringLiteral("%1 from %2").arg(counter.ofTimers).arg(counter.names.join(QLatin1Char(' ')))));
-    // Qt's own housekeeping may fire now and then, never five times a second.
+    QVERIFY2(counter.ofPortWatch <= kQuietMs / 1000 + 1, qPrintable(QString::number(counter.ofPortWatch)));
+    // With Qt's own housekeeping, never five wake-ups a second.
     QVERIFY2(counter.all <= 5 * kQuietMs / 1000, qPrintable(QString::number(counter.all)));
     w.allowClose();
 }
