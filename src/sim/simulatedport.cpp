@@ -13,7 +13,8 @@ namespace {
 // like a module that stays powered while the application reopens its port.
 class SimulatedModulePort : public SerialPort {
 public:
-    explicit SimulatedModulePort(QObject* parent) : SerialPort(parent), mLine(mModule)
+    SimulatedModulePort(QObject* parent, const ZunoMotion& motion)
+        : SerialPort(parent), mModule(ZunoSettings{}, motion), mLine(mModule)
     {
         mClock.start();
         // Fine enough for 57600 bit/s (58 bytes a tick) and for a smooth 300 bit/s.
@@ -79,7 +80,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<SerialPort> createSimulatedModulePort(QObject* parent)
+std::unique_ptr<SerialPort> createSimulatedModulePort(QObject* parent, const ZunoMotion& motion)
 {
-    return std::make_unique<SimulatedModulePort>(parent);
+    return std::make_unique<SimulatedModulePort>(parent, motion);
 }

@@ -3,8 +3,11 @@
 #include <memory>
 
 #include "link/serialport.h"
+#include "zunomodule.h"
 
 // The port list entry's name.
 inline constexpr const char* kSimulatedModulePortName = "Simulated module";
 
-std::unique_ptr<SerialPort> createSimulatedModulePort(QObject* parent = nullptr);
+// motion: how the simulated hand moves the module; a turn rate and wobble of zero hold
+// it still, so that only the sensor's noise moves the heading.
+std::unique_ptr<SerialPort> createSimulatedModulePort(QObject* parent = nullptr, const ZunoMotion& motion = {});

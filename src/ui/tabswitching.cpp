@@ -9,6 +9,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include "../readings/headingevaluation.h"
 #include "wdwmain.h"
 
 namespace {
@@ -64,6 +65,7 @@ void WdwMain::TabMain_Change()
         // Lighter than the Stop button: the module is not halted and nothing is logged.
         PushTestGo->setText(QStringLiteral("Go"));
         mTestGoing = false;
+        mHeadingEvaluation->stop();
         break;
 
     case kDataLoggerTab:

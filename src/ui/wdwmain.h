@@ -33,6 +33,7 @@ class QTreeWidget;
 class Canvas;
 class EditField;
 class DataLogModel;
+class HeadingEvaluation;
 
 // What the window is handed at construction: its seams to the outside world.
 struct WdwMainEnvironment {
@@ -60,6 +61,7 @@ public:
 
     View3D* view3D() const { return mView3D.get(); }
     DataLogModel* dataLogModel() const { return mDataLogModel; }
+    HeadingEvaluation* headingEvaluation() const { return mHeadingEvaluation; }
     const PaintPacer* paintPacer() const { return mPaintPacer; }
 
     // ---------------------------------------------------------------- shared state
@@ -290,6 +292,8 @@ private:
     PaintPacer* mPaintPacer = nullptr;  // owned by the window
     std::unique_ptr<View3D> mView3D;
     DataLogModel* mDataLogModel = nullptr;
+    // The heading's strip chart and figures below the current reading; owned by the window.
+    HeadingEvaluation* mHeadingEvaluation = nullptr;
     QByteArray mHelicopterText;  // the model text, read once
     mutable QColor mWindowBackgroundColour;  // invalid until worked out
     bool mCloseAllowed = false;
