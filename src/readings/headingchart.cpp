@@ -15,6 +15,7 @@ constexpr int kLabelWidth = 34;    // tick labels left of the plot
 constexpr int kCaptionHeight = 13; // the time captions under it
 constexpr int kTop = 5;
 constexpr int kRight = 4;
+constexpr int kInset = 2;  // between the frame and the axis's ends
 constexpr int kPixelsPerTick = 18;  // at least, between horizontal grid lines
 constexpr double kTimeGridSeconds = 10;
 
@@ -58,16 +59,57 @@ void HeadingChart::paintTimeGrid(QPainter& painter, const QRectF& plot, double s
     }
 }
 
+namespace {
+// The plot's rows for the readings: they keep off the frame, so a trace along the
+// axis's ends (north on the whole circle) stays visible.
+QRectF dataRect(const QRectF& plot) { return plot.adjusted(0, kInset, 0, -kInset); }
+
+double tickY(const QRectF& data, const headingchart::Axis& axis, double tick)
+{
+    return std::round(data.bottom() - (tick - axis.low) * data.height() / (axis.high - axis.low));
+}
+}  // namespace
+
+void HeadingChart::paintBackdrop(const headingchart::Axis& axis, double fullTurn)
+{
+    const qreal ratio = devicePixelRatioF();
+    mBackdrop = QPixmap(size() * ratio);
+    mBackdrop.setDevicePixelRatio(ratio);
+    mBackdrop.fill(Qt::transparent);
+    mBackdropAxis = axis;
+    mBackdropTurn = fullTurn;
+
+    QPainter painter(&mBackdrop);
+    painter.setFont(font());
+    const QRectF plot = plotRect();
+    const QRectF data = dataRect(plot);
+    painter.fillRect(plot, kPlotBackground);
+    const QList<double> ticks = headingchart::tickValues(axis);
+    painter.setPen(kGrid);
+    for (double tick : ticks) {
+        const double y = tickY(data, axis, tick);
+        painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+    }
+    painter.setPen(kText);
+    const int lineHeight = fontMetrics().height();
+    for (double tick : ticks)
+        painter.drawText(QRectF(0, tickY(data, axis, tick) - lineHeight / 2.0, kLabelWidth, lineHeight),
+                         Qt::AlignRight | Qt::AlignVCenter, headingchart::tickLabel(tick, axis, fullTurn));
+    const QRectF captions(plot.left(), plot.bottom() + 1, plot.width(), kCaptionHeight);
+    painter.drawText(captions, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("%1 s ago").arg(mSpanSeconds));
+    painter.drawText(captions, Qt::AlignHCenter | Qt::AlignVCenter,
+                     fullTurn == headingmath::kMilsTurn ? QStringLiteral("heading, mils")
+                                                        : QStringLiteral("heading, degrees"));
+    painter.drawText(captions, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("now"));
+}
+
 void HeadingChart::paintEvent(QPaintEvent*)
 {
     ++mPaints;
-    QPainter painter(this);
     const QRectF plot = plotRect();
-    painter.fillRect(plot, kPlotBackground);
-
     const double end = mEndTime;
     const double start = end - mSpanSeconds;
-    const double fullTurn = mTrace ? mTrace->fullTurn() : 360;
+    const double fullTurn = mTrace ? mTrace->fullTurn() : headingmath::kDegreesTurn;
     double low = std::numeric_limits<double>::infinity();
     double high = -low;
     if (mTrace) {
@@ -82,35 +124,21 @@ void HeadingChart::paintEvent(QPaintEvent*)
     // Nothing shown: the whole circle, as an empty frame to read the chart by.
     const headingchart::Axis axis = headingchart::verticalAxis(
         low <= high ? low : qQNaN(), high, fullTurn, std::max(1, int(plot.height()) / kPixelsPerTick));
+    const bool sameAxis = axis.low == mBackdropAxis.low && axis.high == mBackdropAxis.high &&
+                          axis.step == mBackdropAxis.step && axis.wholeCircle == mBackdropAxis.wholeCircle;
+    if (!sameAxis || fullTurn != mBackdropTurn || mBackdrop.deviceIndependentSize() != QSizeF(size()) ||
+        mBackdrop.devicePixelRatio() != devicePixelRatioF())
+        paintBackdrop(axis, fullTurn);
 
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, mBackdrop);
     painter.setPen(kGrid);
-    const double perUnit = plot.height() / (axis.high - axis.low);
-    const QList<double> ticks = headingchart::tickValues(axis);
-    for (double tick : ticks) {
-        const double y = std::round(plot.bottom() - (tick - axis.low) * perUnit);
-        painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
-    }
     paintTimeGrid(painter, plot, start, end);
-
     painter.setPen(kTraceColour);
     if (mTrace)
-        for (const QPolygonF& line : headingchart::tracePolylines(mTrace->samples(), start, end, axis, fullTurn, plot))
+        for (const QPolygonF& line :
+             headingchart::tracePolylines(mTrace->samples(), start, end, axis, fullTurn, dataRect(plot)))
             painter.drawPolyline(line);
-
     painter.setPen(kFrame);
     painter.drawRect(plot);
-
-    painter.setPen(kText);
-    const int lineHeight = fontMetrics().height();
-    for (double tick : ticks) {
-        const double y = std::round(plot.bottom() - (tick - axis.low) * perUnit);
-        painter.drawText(QRectF(0, y - lineHeight / 2.0, kLabelWidth, lineHeight), Qt::AlignRight | Qt::AlignVCenter,
-                         headingchart::tickLabel(tick, axis, fullTurn));
-    }
-    const QRectF captions(plot.left(), plot.bottom() + 1, plot.width(), kCaptionHeight);
-    painter.drawText(captions, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("%1 s ago").arg(mSpanSeconds));
-    painter.drawText(captions, Qt::AlignHCenter | Qt::AlignVCenter,
-                     fullTurn == headingmath::kMilsTurn ? QStringLiteral("heading, mils")
-                                                        : QStringLiteral("heading, degrees"));
-    painter.drawText(captions, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("now"));
 }

@@ -3,6 +3,7 @@
 // axis that follows the readings. It paints only when asked (update()), and the window's
 // paint pacer gathers those requests, so a fast stream costs no more paints than the
 // chart's owner asks for.
+#include <QPixmap>
 #include <QWidget>
 
 #include "headingchartmath.h"
@@ -27,9 +28,15 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // What stays while the axis stays: the plot's ground, the tick lines and labels,
+    // the captions. Text is the dear part of a frame, so it is drawn once per axis.
+    void paintBackdrop(const headingchart::Axis& axis, double fullTurn);
     void paintTimeGrid(class QPainter& painter, const QRectF& plot, double start, double end) const;
 
     const headingchart::Trace* mTrace = nullptr;
+    QPixmap mBackdrop;
+    headingchart::Axis mBackdropAxis;
+    double mBackdropTurn = 0;
     double mEndTime = 0;
     double mSpanSeconds = 60;
     qint64 mPaints = 0;

@@ -11,8 +11,9 @@
 #include "headingmath.h"
 
 namespace {
-// Figures that change faster cannot be read.
-constexpr double kFiguresEverySeconds = 0.25;
+// Figures that change faster cannot be read, and laying out the table is the dearest
+// part of the evaluation (about a millisecond, several times the chart's frame).
+constexpr double kFiguresEverySeconds = 0.5;
 
 double turnOf(bool mils) { return mils ? headingmath::kMilsTurn : headingmath::kDegreesTurn; }
 }  // namespace
@@ -106,6 +107,7 @@ void HeadingEvaluation::showChart(double now)
 void HeadingEvaluation::showFigures()
 {
     mFiguresShownAt = seconds();
-    mFigures->setText(headingfigures::table(headingfigures::rows(
-        mStatistics.window(), mStatistics.sinceStart(), mStatistics.fullTurn(), mStatistics.windowSeconds())));
+    const QString text = headingfigures::table(headingfigures::rows(
+        mStatistics.window(), mStatistics.sinceStart(), mStatistics.fullTurn(), mStatistics.windowSeconds()));
+    if (text != mFigures->text()) mFigures->setText(text);
 }

@@ -3,7 +3,7 @@
 // the last minute and the figures of the last seconds and since test mode started. It
 // takes every heading the display takes, stamped with the window's clock, and shows
 // them at its own pace: the chart scrolls one pixel column at a time and the figures
-// change a few times a second, however fast the module streams.
+// change twice a second, however fast the module streams.
 #include <QObject>
 #include <QTimer>
 
