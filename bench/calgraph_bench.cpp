@@ -1,4 +1,6 @@
-// Repaint of the calibration graph with 100,000 points: prints milliseconds a repaint.
+// Repaint of the calibration graph with 100,000 points: prints milliseconds a repaint,
+// once as the window repaints it again, once with a new point before every repaint (as
+// while collecting), so that the fitted ellipse drawn with the trace is worked out anew.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -10,6 +12,7 @@
 #include "fixedclock.h"
 #include "link/portlist.h"
 #include "scriptedprompter.h"
+#include "settings/calibrationreport.h"
 #include "ui/controls.h"
 #include "ui/wdwmain.h"
 
@@ -26,9 +29,10 @@ int main(int argc, char** argv)
     window.CanvasUserCalGraph->setGeometry(0, 0, 449, 449);
 
     const int points = argc > 1 ? atoi(argv[1]) : 100000;
-    window.mUserCalDataX.resize(points);
-    window.mUserCalDataY.resize(points);
-    for (int k = 0; k < points; ++k) {
+    const int repeats = 20;
+    window.mUserCalDataX.resize(points + 2 * repeats);
+    window.mUserCalDataY.resize(points + 2 * repeats);
+    for (int k = 0; k < points + 2 * repeats; ++k) {
         const double a = k * 0.013;
         window.mUserCalDataX[k] = float(120 + 300 * std::cos(a) + (k % 7));
         window.mUserCalDataY[k] = float(-40 + 180 * std::sin(a) + (k % 5));
@@ -42,17 +46,28 @@ int main(int argc, char** argv)
         return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
     };
     QImage target(449, 449, QImage::Format_ARGB32_Premultiplied);
-    const int repeats = 20;
-    double best = 1e9, total = 0;
-    for (int r = 0; r < repeats; ++r) {
-        target.fill(Qt::white);
-        const double start = cpuMs();
-        window.CanvasUserCalGraph->render(&target);
-        const double ms = cpuMs() - start;
-        best = std::min(best, ms);
-        total += ms;
-    }
-    std::printf("calibration repaint, %d points: best %.2f ms, mean %.2f ms of CPU (target 16 ms)\n",
-                points, best, total / repeats);
+    auto measure = [&](const char* what, bool newPoint) {
+        double best = 1e9, total = 0;
+        for (int r = 0; r < repeats; ++r) {
+            if (newPoint) ++window.mUserCalDataCount;
+            target.fill(Qt::white);
+            const double start = cpuMs();
+            window.CanvasUserCalGraph->render(&target);
+            const double ms = cpuMs() - start;
+            best = std::min(best, ms);
+            total += ms;
+        }
+        std::printf("calibration repaint%s, %d points: best %.2f ms, mean %.2f ms of CPU (target 16 ms)\n", what,
+                    window.mUserCalDataCount, best, total / repeats);
+    };
+    measure("", false);
+    // As while the points come in: the fit, the coverage and the guidance.
+    window.calibrationReport()->started(window.mUserCalDataX.constData(), window.mUserCalDataY.constData(),
+                                        window.mUserCalDataCount);
+    measure(" while collecting, a new point each time", true);
+    // As after Stop, with the points still in flight: the result with the heading error.
+    window.calibrationReport()->stopped(window.mUserCalDataX.constData(), window.mUserCalDataY.constData(),
+                                        window.mUserCalDataCount);
+    measure(" once stopped, a new point each time", true);
     return 0;
 }

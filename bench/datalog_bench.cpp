@@ -3,6 +3,12 @@
 // of memory per row and export seconds, and what the table costs once shown.
 //
 //   build/bench/datalog_bench [rows]
+//
+// With --budget MIB it instead logs, with the table shown, until the memory budget
+// (MIB mebibytes) stops logging, and prints the resident bytes the log took at that
+// moment against the budget.
+//
+//   build/bench/datalog_bench --budget 256
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -12,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -81,6 +88,35 @@ int main(int argc, char** argv)
     DataLogModel* model = w.dataLogModel();
 
     const QList<QByteArray> pool = sentences(10007);
+    if (argc > 2 && QByteArray(argv[1]) == "--budget") {
+        const qint64 budget = qint64(std::atoll(argv[2])) << 20;
+        model->setMemoryBudget(budget);
+        w.show();
+        w.TabMain->setCurrentIndex(4);
+        w.CheckDataLogAutoScroll->setChecked(true);
+        app.processEvents();
+        const qint64 rssStart = residentBytes();
+        qint64 logged = 0;
+        qint64 peak = rssStart;
+        // The table takes its new rows in batches, as at the line's rate.
+        while (w.mDataLoggingNow && logged < (qint64(1) << 31)) {
+            for (int i = 0; i < 100000 && w.mDataLoggingNow; ++i, ++logged) w.UpdateDataLog(pool[logged % pool.size()]);
+            model->publish();
+            app.processEvents();
+            peak = std::max(peak, residentBytes());
+        }
+        const qint64 rssStop = residentBytes();
+        std::printf("budget:                      %lld bytes (%lld MiB)\n", qlonglong(budget), qlonglong(budget >> 20));
+        std::printf("rows logged at the stop:     %lld (%s)\n", qlonglong(model->storedRowCount()),
+                    prompter.shown.isEmpty() ? "no stop" : "stopped for memory");
+        std::printf("resident growth at the stop: %lld bytes, %.2f times the budget (peak %.2f)\n",
+                    qlonglong(rssStop - rssStart), double(rssStop - rssStart) / double(budget),
+                    double(peak - rssStart) / double(budget));
+        std::printf("model's count at the stop:   %lld bytes (%lld allocated)\n", qlonglong(model->memoryCost()),
+                    qlonglong(model->memoryAllocated()));
+        w.allowClose();
+        return 0;
+    }
     qint64 textBytes = 0;
     app.processEvents();
     const qint64 rssBefore = residentBytes();

@@ -7,7 +7,7 @@
 // and the start-up time from process start to the window shown.
 //
 //   linerate_bench ZUNO_SIM_PATH [SECONDS [idle|test|log|cal]]   (run under xvfb-run for the 3D view)
-//   LINERATE_NO_3D=1 linerate_bench ...                      (the same window without Qt 3D)
+//   LINERATE_NO_3D=1 linerate_bench ...                      (the same window without OpenGL)
 //
 // With "idle", "test", "log" or "cal" (or several, "log,cal") only those are measured,
 // for profiling one of them.
@@ -31,7 +31,7 @@
 #include "link/qtserialport.h"
 #include "readings/datalogmodel.h"
 #include "readings/headingchart.h"
-#include "readings/view3d_qt.h"
+#include "readings/view3d_gl.h"
 #include "readings/view3d_recording.h"
 #include "scriptedprompter.h"
 #include "ui/app.h"
@@ -116,7 +116,7 @@ int main(int argc, char** argv)
     auto wanted = [&](const char* what) { return only.isEmpty() || only.contains(what); };
     const bool display = qEnvironmentVariable("QT_QPA_PLATFORM") != QLatin1String("offscreen") &&
                          !qEnvironmentVariable("DISPLAY").isEmpty();
-    // LINERATE_NO_3D=1 keeps the window on screen but without the Qt 3D view, to tell
+    // LINERATE_NO_3D=1 keeps the window on screen but without the OpenGL view, to tell
     // the 3D view's share from the rest.
     const bool with3D = display && qEnvironmentVariableIntValue("LINERATE_NO_3D") == 0;
 
@@ -140,7 +140,7 @@ int main(int argc, char** argv)
     ScriptedPrompter prompter;
     FixedClock clock;
     qint64 redraws = 0;
-    const View3DFactory inner = with3D ? View3DFactory(createQt3DView) : recordingView3DFactory();
+    const View3DFactory inner = with3D ? View3DFactory(createOpenGLView) : recordingView3DFactory();
     WdwMainEnvironment env{&ports, &prompter, &clock, folder.path(), [&](QWidget* parent) {
                                return std::make_unique<CountingView3D>(inner(parent), redraws);
                            }};
@@ -148,7 +148,7 @@ int main(int argc, char** argv)
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get())) std::fprintf(stderr, "window not exposed\n");
     std::printf("start-up to window shown: %.0f ms (%s)\n", sinceProcessStart() * 1000,
-                with3D ? "with the Qt 3D view" : "recording 3D view, no Qt 3D");
+                with3D ? "with the OpenGL 3D view" : "recording 3D view, no OpenGL");
 
     if (!waitFor([&] { return window->mConnected && !window->mReadConfiguration; }, 10000)) {
         std::fprintf(stderr, "configuration read did not finish over %s\n", qPrintable(device));

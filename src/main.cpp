@@ -3,7 +3,7 @@
 #include "link/portlist.h"
 #include "link/qtserialport.h"
 #include "link/systemclock.h"
-#include "readings/view3d_qt.h"
+#include "readings/view3d_gl.h"
 #include "sim/simulatedport.h"
 #include "ui/app.h"
 #include "ui/qtprompter.h"
@@ -28,7 +28,7 @@ int main(int argc, char** argv)
     env.ports = &ports;
     env.clock = &clock;
     env.prompter = &prompter;
-    env.view3DFactory = createQt3DView;
+    env.view3DFactory = createOpenGLView;
     env.preferencesFolder = QStandardPaths::writableLocation(QStandardPaths::ConfigLocation);
 
     // Destroyed before the environment it uses.

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "../readings/headingevaluation.h"
+#include "../settings/calibrationreport.h"
 #include "../ui/controls.h"
 #include "../ui/wdwmain.h"
 #include "wireprotocol.h"
@@ -172,6 +173,7 @@ private:
         case Reply::CalibrationStarted:
             if (!w.mUserCalibration) return;
             w.mUserCalDataCount = 0;
+            w.calibrationReport()->reset();
             send("go");
             return;
         case Reply::Halted:
@@ -179,7 +181,8 @@ private:
                 w.mInputStr.clear();
                 send("ec=e");
                 w.SetTimeoutEvent(0, 0);  // cancels a reconnect that may be pending
-            } else if (w.mUserCalibration) {
+            } else if (w.mUserCalibration && w.mCalibrationHaltSent) {
+                w.mCalibrationHaltSent = false;
                 send("mpcal=d");
             }
             return;
@@ -187,6 +190,8 @@ private:
             if (!w.mUserCalibration) return;
             send("save");
             w.mUserCalibration = false;
+            w.NewSystemLogEvent(w.calibrationReport()->finished(
+                w.mUserCalDataX.constData(), w.mUserCalDataY.constData(), w.mUserCalDataCount));
             return;
         case Reply::Saved:
             return;
@@ -290,6 +295,12 @@ void WdwMain::TimerSerialControl_Action()
     // the end, so a burst of many lines costs no repeated copying.
     qsizetype consumed = 0;
     for (;;) {
+        // A line handled just now may have lost the port: the rest came from the old line.
+        if (!LinkIsLive()) {
+            mInputStr.clear();
+            consumed = 0;
+            break;
+        }
         // Shares the buffer without copying it, so the line stays valid whatever a
         // handler does to mInputStr, and so such a change can be seen.
         const QByteArray held = mInputStr;

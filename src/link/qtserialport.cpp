@@ -1,8 +1,13 @@
 #include "qtserialport.h"
 
 #include <QSerialPort>
+#include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QSerialPortInfo>
 #include <algorithm>
+#include <cerrno>
+#include <poll.h>
+#include <termios.h>
 
 QtSerialPort::QtSerialPort(QString name, QString location, QObject* parent)
     : SerialPort(parent), mName(std::move(name)), mLocation(std::move(location)),
@@ -52,7 +57,7 @@ bool QtSerialPort::open(const LineSettings& settings)
     return true;
 }
 
-bool QtSerialPort::isOpen() const { return mPort->isOpen(); }
+bool QtSerialPort::isOpen() const { return mOpened && mPort->isOpen(); }
 
 bool QtSerialPort::write(const QByteArray& bytes)
 {
@@ -66,14 +71,20 @@ bool QtSerialPort::write(const QByteArray& bytes)
 
 bool QtSerialPort::waitForBytesWritten(int msecs)
 {
-    if (!mOpened) return false;
-    // QSerialPort reports false when nothing was waiting to go out.
-    if (mPort->bytesToWrite() == 0) return true;
-    if (mPort->waitForBytesWritten(msecs)) return true;
-    if (mPort->error() == QSerialPort::TimeoutError) {
-        // Held up by the far end (XOFF) or a slow line: the bytes go out later.
-        mPort->clearError();
-        return true;
+    const QDeadlineTimer deadline(msecs);
+    // QSerialPort's own wait also gives up early when a read in between fails, which
+    // noise on the line can make happen without the device going anywhere.
+    while (mOpened && mPort->bytesToWrite() > 0) {
+        if (deadline.hasExpired()) {
+            // Held up by the far end (XOFF) or a line too slow: the bytes are given up
+            // rather than sent at some later moment, and the port stays open.
+            mPort->clear(QSerialPort::Output);
+            mPort->clearError();
+            return false;
+        }
+        if (!mPort->waitForBytesWritten(int(deadline.remainingTime())) &&
+            mPort->error() == QSerialPort::TimeoutError)
+            mPort->clearError();
     }
     return mOpened;
 }
@@ -82,24 +93,51 @@ QByteArray QtSerialPort::readAll() { return mPort->readAll(); }
 
 void QtSerialPort::handleError(int error)
 {
+    QString why;
     switch (QSerialPort::SerialPortError(error)) {
     case QSerialPort::ResourceError:
-        reportLost(mPort->errorString());
+        why = mPort->errorString();
         break;
     case QSerialPort::WriteError:
-        reportLost(QStringLiteral("write failed: %1").arg(mPort->errorString()));
+        why = QStringLiteral("write failed: %1").arg(mPort->errorString());
         break;
     case QSerialPort::ReadError:
         // The notifier said there was something to read and the read gave nothing or
-        // failed: the far end hung up (a closed pseudo-terminal master, a dead USB
-        // adapter). QSerialPort then reports this on every pass of the event loop.
-        reportLost(QStringLiteral("the device hung up"));
+        // failed. A far end that hung up (a closed pseudo-terminal master, a dead USB
+        // adapter) does this on every pass of the event loop.
+        why = QStringLiteral("the device hung up");
         break;
     default:
         // Everything else (an unsupported modem-line request, a time-out) leaves the
         // port usable.
-        break;
+        return;
     }
+    if (!mOpened) return;
+    // The same errors come from a line that is only noisy: flow-control bytes
+    // (XON/XOFF) that wake the reader and are then taken out by the terminal leave
+    // nothing to read. Only a device that is really gone is a lost port.
+    if (deviceGone()) {
+        reportLost(why);
+        return;
+    }
+    mPort->clearError();
+    // A failed read may have paused the reading; the next readAll() resumes it.
+    QMetaObject::invokeMethod(this, [this, opening = mOpenings] {
+        if (mOpened && opening == mOpenings) emit readyRead();
+    }, Qt::QueuedConnection);
+}
+
+bool QtSerialPort::deviceGone() const
+{
+    const int fd = int(mPort->handle());
+    if (fd < 0) return true;
+    // With no events asked for, poll reports only a hang-up or an error.
+    pollfd watch{fd, 0, 0};
+    if (::poll(&watch, 1, 0) < 0) return errno != EINTR;
+    if (watch.revents & (POLLHUP | POLLERR | POLLNVAL)) return true;
+    termios attributes{};
+    if (::tcgetattr(fd, &attributes) != 0) return true;  // a removed adapter: EIO, ENODEV
+    return !QFileInfo::exists(mLocation);
 }
 
 void QtSerialPort::reportLost(const QString& why)

@@ -23,8 +23,13 @@ public:
     bool waitForBytesWritten(int msecs) override;
     QByteArray readAll() override;
 
+    // Acts on an error the serial port reports (a QSerialPort::SerialPortError): the
+    // port is lost only when its device is really gone. Public so that a test can hand
+    // it the errors a noisy line produces now and then.
+    void handleError(int error);
+
 private:
-    void handleError(int error);  // a QSerialPort::SerialPortError
+    bool deviceGone() const;  // hung up, unplugged or removed, not just in error
     void reportLost(const QString& why);
 
     QString mName;

@@ -2,6 +2,7 @@
 // with the fixed line settings, sending commands and collecting received bytes.
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QTimer>
 
@@ -85,6 +86,7 @@ void WdwMain::TryOpenSerialAndConnect()
     // that came in between (the module acknowledging a new line rate at the old one)
     // would leave the link marked connected behind an off lamp and disabled controls.
     mConnected = false;
+    EndModesOnLinkChange();
     SetCanvasBackdrop(CanvasConnected, nullptr, kOff);
     ModuleControls(false);
     // An index the port list does not hold (a port removed since the last run) is no
@@ -116,13 +118,27 @@ void WdwMain::SendData(const QByteArray& command, bool carriageReturn)
     if (carriageReturn) bytes += '\r';
     // Ten bits a byte on the line, plus a margin for the driver.
     const int msecs = int(qint64(bytes.size()) * 10 * 1000 / qMax(mBaudRate, 1)) + 1000;
-    if (!SerPort->write(bytes) || !SerPort->waitForBytesWritten(msecs))
+    if (!SerPort->write(bytes)) {
         SerPort_Lost(QStringLiteral("write failed"));
+        return;
+    }
+    if (SerPort->waitForBytesWritten(msecs)) return;
+    if (!SerPort->isOpen()) {
+        SerPort_Lost(QStringLiteral("write failed"));
+        return;
+    }
+    // A held or slow line is no lost port: this command is given up, and said so.
+    NewSystemLogEvent(QStringLiteral("Serial port %1 is held up: \"%2\" was not sent.")
+                          .arg(SerPort->name(), QString::fromLatin1(command)));
 }
 
 void WdwMain::SerPort_DataAvailable()
 {
     if (!SerPort) return;
+    if (!LinkIsLive()) {
+        SerPort->readAll();  // from a line that was given up
+        return;
+    }
     if (mConnected) {
         if (!mError) SetCanvasBackdrop(CanvasConnected, nullptr, kOrange);
         TimerSerialActivity->stop();
@@ -140,6 +156,11 @@ void WdwMain::SerPort_Lost(const QString&)
     SerPort->close();
     mSerialPortAvailable = false;
     mConnected = false;
+    // Lines of the old line still waiting, and the traffic lamp's pending green, would
+    // otherwise bring the connected look back over a closed port.
+    mInputStr.clear();
+    TimerSerialActivity->stop();
+    EndModesOnLinkChange();
     ModuleControls(false);
     SetCanvasBackdrop(CanvasConnected, nullptr, kRed);
     // No row chosen, so choosing the same port again is a change that reopens it.
@@ -148,4 +169,21 @@ void WdwMain::SerPort_Lost(const QString&)
         PopupSerialPort->setCurrentIndex(-1);
     }
     NewSystemLogEvent(QStringLiteral("Lost serial port ") + SerPort->name());
+}
+
+bool WdwMain::LinkIsLive() const
+{
+    return mSerialPortAvailable && SerPort && SerPort->isOpen();
+}
+
+void WdwMain::EndModesOnLinkChange()
+{
+    mTestGoing = false;
+    PushTestGo->setText(QStringLiteral("Go"));
+    mDataLogging = false;
+    mDataLoggingNow = false;
+    PushDataLogGo->setText(QStringLiteral("Go"));
+    mUserCalibration = false;
+    mCalibrationHaltSent = false;
+    PushCalibrationStart->setText(QStringLiteral("Start"));
 }

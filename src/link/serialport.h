@@ -29,10 +29,14 @@ public:
     // Applies the settings in the struct's order, opens, drives RTS low and resets
     // the port. Returns whether the port is open.
     virtual bool open(const LineSettings& settings) = 0;
+    // False from the moment the port is closed or reported lost.
     virtual bool isOpen() const = 0;
     // Returns false when the port could not take the bytes (a lost port).
     virtual bool write(const QByteArray& bytes) = 0;
-    // Blocks until everything written has left the port (or the port failed).
+    // Blocks until everything written has left the port. Returns false when it did
+    // not: either the port failed (then it is no longer open), or the line is held
+    // (the module's XOFF) or too slow, and what had not left is given up while the
+    // port stays open.
     virtual bool waitForBytesWritten(int msecs) = 0;
     virtual QByteArray readAll() = 0;
 

@@ -27,13 +27,16 @@ void WdwMain::WdwMain_Open()
     }
 
     NewSystemLogEvent(QStringLiteral("Checking preference file"));
-    if (CheckPreferenceFile(true)) {
+    const PreferencesFile file = ReadPreferenceFile(true);
+    if (file == PreferencesFile::Read) {
         // A stored port the list no longer holds (or no port line at all) means no
         // port: no row chosen, nothing opened.
         if (mSerialPort < 0 || mSerialPort >= PopupSerialPort->count()) mSerialPort = prefs::kNoPort;
         PopupSerialPort->setCurrentIndex(mSerialPort == prefs::kNoPort ? -1 : mSerialPort);
     } else {
-        NewSystemLogEvent(QStringLiteral("Preferences file not found, using default baud rate."));
+        // A file that is there but not used has said so already.
+        if (file == PreferencesFile::Missing)
+            NewSystemLogEvent(QStringLiteral("Preferences file not found, using default baud rate."));
         mBaudRate = mComputerBaudRate[kDefaultRateRow];
     }
     PopupComputerBaudRate->setCurrentIndex(mListBaudRate.value(mBaudRate, kOtherRateRow));

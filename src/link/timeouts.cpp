@@ -23,5 +23,6 @@ void WdwMain::TimerEvent_Action()
 void WdwMain::TimerSerialActivity_Action()
 {
     TimerSerialActivity->stop();
-    if (!mError) SetCanvasBackdrop(CanvasConnected, nullptr, 1);
+    // The traffic may have ended with the link: a lost or reopened port keeps its lamp.
+    if (!mError && mConnected && LinkIsLive()) SetCanvasBackdrop(CanvasConnected, nullptr, 1);
 }

@@ -9,6 +9,7 @@
 
 #include "../ui/wdwmain.h"
 #include "preferences.h"
+#include "preferencesfileaccess.h"
 
 namespace {
 QString preferencesPath(const QString& folder)
@@ -19,19 +20,30 @@ QString preferencesPath(const QString& folder)
 
 bool WdwMain::CheckPreferenceFile(bool linkSettings)
 {
-    QFile file(preferencesPath(mEnv.preferencesFolder));
-    if (!file.exists()) return false;
-    // A file that exists but cannot be read counts as read and empty: nothing changes.
-    QByteArray text;
-    if (file.open(QIODevice::ReadOnly)) text = file.readAll();
-    file.close();
+    return ReadPreferenceFile(linkSettings) == PreferencesFile::Read;
+}
+
+WdwMain::PreferencesFile WdwMain::ReadPreferenceFile(bool linkSettings)
+{
+    const QString path = preferencesPath(mEnv.preferencesFolder);
+    const prefs::FileRead file = prefs::readFile(path);
+    if (file.outcome == prefs::FileRead::Outcome::Missing) return PreferencesFile::Missing;
+    if (file.outcome == prefs::FileRead::Outcome::Refused) {
+        // Said once, at the first of the two reads; the window starts as if there
+        // were no file.
+        if (linkSettings)
+            NewSystemLogEvent(QStringLiteral("Preferences file %1 could not be read (%2), using default baud rate.")
+                                  .arg(QDir::toNativeSeparators(path), file.why));
+        return PreferencesFile::Refused;
+    }
+    const QByteArray& text = file.text;
 
     if (linkSettings) {
         // A rate row outside the list is ignored: the rate stays as it was.
         const prefs::LinkSettings link = prefs::parseLinkSettings(text, mComputerBaudRate.size());
         if (link.serialPort) mSerialPort = *link.serialPort;
         if (link.baudRateRow) mBaudRate = mComputerBaudRate[*link.baudRateRow];
-        return true;
+        return PreferencesFile::Read;
     }
 
     // Set from here, the boxes and the list raise their handlers as a user change does.
@@ -43,7 +55,7 @@ bool WdwMain::CheckPreferenceFile(bool linkSettings)
         for (int r = 0; r < display.dataRows->size(); ++r)
             ListData->topLevelItem(r)->setSelected(display.dataRows->at(r));
     }
-    return true;
+    return PreferencesFile::Read;
 }
 
 void WdwMain::UpdatePreferenceFile()
@@ -61,6 +73,9 @@ void WdwMain::UpdatePreferenceFile()
     QString why;
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
         why = QStringLiteral("the folder cannot be created");
+    } else if (const QString unsafe = prefs::unsafeToWrite(path); !unsafe.isEmpty()) {
+        // Never written into: a FIFO would block, a device would swallow the text.
+        why = unsafe;
     } else {
         // QSaveFile: a failed write leaves the earlier file whole.
         QSaveFile file(path);

@@ -1,17 +1,25 @@
 #include <QCheckBox>
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
 #include <QRadioButton>
+#include <algorithm>
 
 #include "../ui/wdwmain.h"
 #include "readingformat.h"
 
 void WdwMain::UpdateCurrentReading()
 {
-    StaticReadingHeadingValue->setText(
-        readingformat::headingText(mHeading, RadioCompassMils->isChecked()));
+    const bool mils = RadioCompassMils->isChecked();
+    QString text = readingformat::headingText(mHeading, mils);
+    // A cut-off number would read as a different heading. A reading as wide as the
+    // usual "000.0" is always shown, whatever the font makes of the display.
+    const QFontMetrics metrics(StaticReadingHeadingValue->font());
+    const int room = std::max(StaticReadingHeadingValue->width(), metrics.horizontalAdvance(QStringLiteral("000.0")));
+    if (metrics.horizontalAdvance(text) > room) text = readingformat::unshownText(mils);
+    StaticReadingHeadingValue->setText(text);
 }
 
 void WdwMain::CanvasReadingBackground_Paint(QPainter& g)

@@ -86,3 +86,11 @@ QString heading(Column column)
 }
 
 }  // namespace DataLogFields
+
+QString DataLogFields::shownText(QByteArrayView cell)
+{
+    QString text = QString::fromLatin1(cell);
+    for (QChar& c : text)
+        if (c.unicode() < 0x100 && isControl(char(c.unicode()))) c = kControlMark;
+    return text;
+}

@@ -42,4 +42,11 @@ QList<Column> columnsFor(bool compass, bool magnetometer, bool temperature);
 // The column's heading; empty for Blank.
 QString heading(Column column);
 
+// A control character in a cell (garbage from a noisy line) is shown, and exported,
+// as this mark, so that a row stays one line with its columns in place.
+inline constexpr QChar kControlMark{0xFFFD};
+constexpr bool isControl(char byte) { return quint8(byte) < 0x20 || quint8(byte) == 0x7f; }
+// A cell's text as the table shows it: Latin-1, control characters marked.
+QString shownText(QByteArrayView cell);
+
 }  // namespace DataLogFields

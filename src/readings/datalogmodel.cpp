@@ -76,6 +76,7 @@ void DataLogModel::freeBlocks()
     mBlocks.clear();
     mBlocks.shrink_to_fit();
     mAllocated = 0;
+    mUsed = 0;
     mStoredRows = 0;
     mPublishedRows = 0;
     mLastBlock = 0;
@@ -116,7 +117,7 @@ DataLogModel::Block* DataLogModel::blockFor(qsizetype bytes)
             return &last;
     }
     qint64 size = std::max<qint64>(kBlockSize, bytes);
-    const qint64 left = mBudget - mAllocated;
+    const qint64 left = mBudget - memoryCost() - kViewBytesPerRow;  // for this row's bytes and more
     if (size > left) size = left;  // a last, smaller block up to the budget
     if (size < bytes) return nullptr;
     try {
@@ -145,6 +146,8 @@ bool DataLogModel::appendRow(std::span<const QByteArrayView> cells)
         bytes += lengthSize(quint64(length)) + length;
         if (bytes > kMaxRowSize) return false;
     }
+    // The row's share of the view counts as well as its bytes in a block.
+    if (memoryCost() + bytes + kViewBytesPerRow > mBudget) return false;
     Block* block = blockFor(bytes);
     if (!block) return false;
 
@@ -160,6 +163,7 @@ bool DataLogModel::appendRow(std::span<const QByteArrayView> cells)
     ++block->rows;
     std::memcpy(block->data + block->size - 4 * block->rows, &offset, 4);
     ++mStoredRows;
+    mUsed += bytes;
 
     if (!mPublishTimer.isActive()) mPublishTimer.start(mPublishDelay);
     return true;
@@ -220,7 +224,7 @@ int DataLogModel::columnCount(const QModelIndex& parent) const
 QVariant DataLogModel::data(const QModelIndex& index, int role) const
 {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= mPublishedRows) return {};
-    return QString::fromLatin1(cell(index.row(), index.column()));
+    return DataLogFields::shownText(cell(index.row(), index.column()));
 }
 
 QVariant DataLogModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -50,14 +50,21 @@ public:
     void setPublishDelay(int milliseconds);
     int publishDelay() const { return mPublishDelay; }
 
-    // The memory the rows may take, in bytes. The default is a quarter of the
-    // machine's physical memory.
+    // The memory the log may take, in bytes. The default is a quarter of the
+    // machine's physical memory. What counts against it is memoryCost(): the rows'
+    // bytes in their blocks, and what the table view keeps for every row.
     void setMemoryBudget(qint64 bytes) { mBudget = bytes; }
     qint64 memoryBudget() const { return mBudget; }
     static qint64 defaultMemoryBudget();
     // Bytes taken from the system for the rows, and bytes of it filled.
     qint64 memoryAllocated() const { return mAllocated; }
     qint64 memoryUsed() const;
+    // What the log costs: the bytes filled in the blocks (the rest of a block is not
+    // touched, so it takes no memory yet) and the view's share for every row.
+    qint64 memoryCost() const { return mUsed + qint64(mStoredRows) * kViewBytesPerRow; }
+    // A QTreeView keeps an item of some 40 bytes for every row, in an array that
+    // grows by doubling. With 48 the resident growth at the stop is 0.91 times the
+    // budget (bench/datalog_bench --budget 256 and 1024).
 
     // Changes whenever the rows are removed, so that a long reader can tell that the
     // rows it was reading are gone.
@@ -70,6 +77,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    static constexpr qint64 kViewBytesPerRow = 48;
 
 private:
     struct Block {
@@ -89,6 +98,7 @@ private:
     qsizetype mStoredRows = 0;
     int mPublishedRows = 0;
     qint64 mAllocated = 0;
+    qint64 mUsed = 0;  // bytes filled in the blocks: texts and row offsets
     qint64 mBudget = 0;
     quint64 mGeneration = 0;
     int mPublishDelay = 0;

@@ -30,4 +30,22 @@ QQuaternion turnedAboutOwnAxis(const QQuaternion& orientation, const QVector3D& 
     return orientation * axisAngle(ownAxis, radians);
 }
 
+QMatrix4x4 viewProjection(const Camera& camera, float aspect)
+{
+    QMatrix4x4 matrix;
+    matrix.perspective(camera.fieldOfView, aspect > 0 ? aspect : 1, camera.nearPlane, camera.farPlane);
+    matrix.lookAt(camera.position, camera.position + camera.orientation.rotatedVector({0, 0, -1}),
+                  camera.orientation.rotatedVector({0, 1, 0}));
+    return matrix;
+}
+
+QMatrix4x4 objectToWorld(const QVector3D& position, float scale, const QQuaternion& orientation)
+{
+    QMatrix4x4 matrix;
+    matrix.translate(position);
+    matrix.rotate(orientation);
+    matrix.scale(scale);
+    return matrix;
+}
+
 }  // namespace orientation

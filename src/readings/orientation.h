@@ -1,5 +1,6 @@
 #pragma once
 // The attitude arithmetic of the 3D view, apart from any rendering.
+#include <QMatrix4x4>
 #include <QQuaternion>
 #include <QVector3D>
 
@@ -35,5 +36,21 @@ QQuaternion axisAngle(const QVector3D& axis, double radians);
 // with the object, so the turn is applied before the existing orientation).
 QQuaternion turnedAboutOwnAxis(const QQuaternion& orientation, const QVector3D& ownAxis,
                                double radians);
+
+// Where the scene is seen from, and through what: the camera looks along its own -z
+// with its own y up, as every object's frame.
+struct Camera {
+    QVector3D position;
+    QQuaternion orientation;
+    float fieldOfView = 50;  // degrees, vertical
+    float nearPlane = 5;
+    float farPlane = 5000;
+};
+
+// World to clip coordinates for a picture of the given width over height.
+QMatrix4x4 viewProjection(const Camera& camera, float aspect);
+
+// Object to world coordinates: scaled uniformly, turned, then moved.
+QMatrix4x4 objectToWorld(const QVector3D& position, float scale, const QQuaternion& orientation);
 
 }  // namespace orientation

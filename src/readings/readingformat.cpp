@@ -16,9 +16,12 @@ QString paddedWhole(double whole, int minDigits)
 }
 }  // namespace
 
+QString unshownText(bool mils) { return mils ? QStringLiteral("----") : QStringLiteral("---.-"); }
+
 QString headingText(float heading, bool mils)
 {
     if (heading == -1.0f) return QStringLiteral("-1.0");
+    if (!std::isfinite(heading)) return unshownText(mils);
     // A float widened to double and multiplied by 10 is still exact, so std::round sees
     // the stored value and not a decimal approximation of it.
     const double stored = heading;

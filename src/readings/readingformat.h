@@ -8,6 +8,11 @@ namespace readingformat {
 // the module reports when it has no heading), otherwise "0000" for mils and "000.0" for
 // degrees. Rounding is half away from zero on the float exactly as stored, and there is
 // no wrap: 359.96 degrees shows "360.0". Wider values keep all their digits.
+// Not a number or infinite (garbage on the line): unshownText(mils).
 QString headingText(float heading, bool mils);
+
+// What the display shows for a reading it cannot show: "---.-" for degrees, "----"
+// for mils. Used for a reading that is no number and for one too wide to fit.
+QString unshownText(bool mils);
 
 }  // namespace readingformat

@@ -1,5 +1,5 @@
 #pragma once
-// The 3D scene facility behind a small interface: the application creates the Qt 3D
+// The 3D scene facility behind a small interface: the application creates the OpenGL
 // one, tests and the scenario runner one that records the scene without rendering.
 #include <QByteArray>
 #include <QColor>

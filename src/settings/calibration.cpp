@@ -1,8 +1,27 @@
 #include <QCheckBox>
 #include <QPushButton>
+#include <charconv>
 
+#include "../readings/tableexport.h"
 #include "../ui/controls.h"
 #include "../ui/wdwmain.h"
+#include "calibrationreport.h"
+
+namespace {
+// The stored points, as far as both arrays hold them.
+qsizetype storedPoints(const WdwMain& w)
+{
+    return std::min({qsizetype(w.mUserCalDataCount), w.mUserCalDataX.size(), w.mUserCalDataY.size()});
+}
+
+// The shortest text that reads back as the same single-precision value.
+void appendReading(QByteArray& line, float value)
+{
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    line.append(text, end - text);
+}
+}  // namespace
 
 // One button for both halves; the flag decides, not the caption: in the Stopping
 // state the caption already reads "Start" but a press stops again.
@@ -11,13 +30,17 @@ void WdwMain::PushCalibrationStart_Action()
     if (!mUserCalibration) {
         PushCalibrationStart->setText(QStringLiteral("Stop"));
         mUserCalibration = true;
+        mCalibrationHaltSent = false;
         SendData("em=e", true);
         SendData("mpcal=e", true);
         NewSystemLogEvent(QStringLiteral("Started user calibration."));
+        mCalibrationReport->started(mUserCalDataX.constData(), mUserCalDataY.constData(), storedPoints(*this));
     } else {
         PushCalibrationStart->setText(QStringLiteral("Start"));
+        mCalibrationHaltSent = true;
         SendData("h", !CheckSingleCharacterHalt->isChecked());
         NewSystemLogEvent(QStringLiteral("Stopped user calibration."));
+        mCalibrationReport->stopped(mUserCalDataX.constData(), mUserCalDataY.constData(), storedPoints(*this));
     }
 }
 
@@ -26,5 +49,27 @@ void WdwMain::PushCalibrationClear_Action()
     NewSystemLogEvent(QStringLiteral("Clearing calibration"));
     SendData("cc", true);
     mUserCalDataCount = 0;
+    mCalibrationReport->reset();
     CanvasUserCalGraph->clearBackdropAndRepaint();
+}
+
+// The collected points as tab-separated text: index, X, Y.
+void WdwMain::PushCalibrationExport_Action()
+{
+    exportList(this, mEnv.prompter, QStringLiteral("ZunoStudioCalibration"), [this] {
+        ExportedList list;
+        list.headings = {QStringLiteral("Index"), QStringLiteral("X"), QStringLiteral("Y")};
+        list.rows = storedPoints(*this);
+        list.appendRow = [this](qsizetype row, QByteArray& line) {
+            line += QByteArray::number(row);
+            line += '\t';
+            appendReading(line, mUserCalDataX.at(row));
+            line += '\t';
+            appendReading(line, mUserCalDataY.at(row));
+            line += '\t';
+        };
+        const quint64 generation = mCalibrationReport->generation();
+        list.stillThere = [this, generation] { return mCalibrationReport->generation() == generation; };
+        return list;
+    });
 }

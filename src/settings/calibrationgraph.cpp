@@ -5,6 +5,7 @@
 #include "../ui/controls.h"
 #include "../ui/wdwmain.h"
 #include "calibrationgraphmath.h"
+#include "calibrationreport.h"
 
 void WdwMain::CanvasUserCalGraph_Paint(QPainter& g)
 {
@@ -12,10 +13,13 @@ void WdwMain::CanvasUserCalGraph_Paint(QPainter& g)
     const int h = CanvasUserCalGraph->height() - 1;
     const int n = mUserCalDataCount;
     // Readers use only the points below the count; the arrays may be longer.
-    if (n < 2 || mUserCalDataX.size() < n || mUserCalDataY.size() < n) return;
-
+    if (mUserCalDataX.size() < n || mUserCalDataY.size() < n) return;
     const float* x = mUserCalDataX.constData();
     const float* y = mUserCalDataY.constData();
+    // The figures follow the points at the pace the graph is painted.
+    mCalibrationReport->refresh(x, y, n);
+    if (n < 2) return;
+
     const calgraph::Scaling s = calgraph::scale(x, y, n);
 
     const QStringList below = calgraph::horizontalLabels(s);
@@ -36,6 +40,8 @@ void WdwMain::CanvasUserCalGraph_Paint(QPainter& g)
         return;
     }
     image.fill(Qt::transparent);
+    // The fitted ellipse lies under the trace, which keeps every one of its pixels.
+    mCalibrationReport->paintOverlay(image, s, w, h);
     calgraph::drawPolyline(image, line, qRgb(0, 0, 255));
     g.drawImage(0, 0, image);
 }

@@ -13,8 +13,8 @@ namespace {
 // like a module that stays powered while the application reopens its port.
 class SimulatedModulePort : public SerialPort {
 public:
-    SimulatedModulePort(QObject* parent, const ZunoMotion& motion)
-        : SerialPort(parent), mModule(ZunoSettings{}, motion), mLine(mModule)
+    SimulatedModulePort(QObject* parent, const ZunoSettings& settings, const ZunoMotion& motion)
+        : SerialPort(parent), mModule(settings, motion), mLine(mModule)
     {
         mClock.start();
         // Fine enough for 57600 bit/s (58 bytes a tick) and for a smooth 300 bit/s.
@@ -80,7 +80,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<SerialPort> createSimulatedModulePort(QObject* parent, const ZunoMotion& motion)
+std::unique_ptr<SerialPort> createSimulatedModulePort(QObject* parent, const ZunoSettings& settings,
+                                                      const ZunoMotion& motion)
 {
-    return std::make_unique<SimulatedModulePort>(parent, motion);
+    return std::make_unique<SimulatedModulePort>(parent, settings, motion);
 }

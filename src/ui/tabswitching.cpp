@@ -9,7 +9,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
-#include "../readings/headingevaluation.h"
+#include "../readings/datalogmodel.h"
 #include "wdwmain.h"
 
 namespace {
@@ -62,17 +62,20 @@ void WdwMain::TabMain_Change()
         TabMain->repaint();
         TabMain->setCurrentIndex(mNewTab);
         mSkipThisTabChange = false;
-        // Lighter than the Stop button: the module is not halted and nothing is logged.
+        // Ended as its Stop button ends it: a module left streaming would freeze the
+        // digits behind a "Go" and swallow what the next tab sends.
+        if (mTestGoing) PushTestGo_Action();
         PushTestGo->setText(QStringLiteral("Go"));
-        mTestGoing = false;
-        mHeadingEvaluation->stop();
         break;
 
     case kDataLoggerTab:
-        // mDataLoggingNow stays set: sentences still arriving are still logged.
-        PushDataLogGo->setText(QStringLiteral("Go"));
-        mDataLogging = false;
-        ListData->setEnabled(mConnected);
+        // As its Stop button does: rows must not keep coming in behind a "Go".
+        if (mDataLogging) {
+            PushDataLogGo_Action();
+        } else {
+            PushDataLogGo->setText(QStringLiteral("Go"));
+            ListData->setEnabled(mConnected);
+        }
         break;
 
     default:
@@ -101,5 +104,9 @@ void WdwMain::ModuleControls(bool enabled)
         StaticHeading, StaticDataLogHeading, CheckDataLogAutoScroll, PushDataLogClear,
         PushDataLogGo, PushDataLogExport,
     };
-    for (QWidget* control : controls) control->setEnabled(enabled);
+    // The logged rows are the user's, not the module's: while there are any, a lost
+    // module must not lock them in, so they stay readable and can be exported.
+    const bool rowsKept = mDataLogModel && mDataLogModel->storedRowCount() > 0;
+    for (QWidget* control : controls)
+        control->setEnabled(enabled || (rowsKept && (control == ListDataLog || control == PushDataLogExport)));
 }

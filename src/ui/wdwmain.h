@@ -34,6 +34,7 @@ class Canvas;
 class EditField;
 class DataLogModel;
 class HeadingEvaluation;
+class CalibrationReport;
 
 // What the window is handed at construction: its seams to the outside world.
 struct WdwMainEnvironment {
@@ -63,6 +64,7 @@ public:
     DataLogModel* dataLogModel() const { return mDataLogModel; }
     HeadingEvaluation* headingEvaluation() const { return mHeadingEvaluation; }
     const PaintPacer* paintPacer() const { return mPaintPacer; }
+    CalibrationReport* calibrationReport() const { return mCalibrationReport; }
 
     // ---------------------------------------------------------------- shared state
     qint32 mSerialPort = 0;
@@ -96,6 +98,10 @@ public:
     QVector<float> mUserCalDataX;
     QVector<float> mUserCalDataY;
     QString mModuleID;
+    // The calibration's Stop sent a halt whose reply is still to come. Only that reply
+    // may go on to "mpcal=d": a late reply to another mode's halt must not end a
+    // calibration that has just started.
+    bool mCalibrationHaltSent = false;
 
     // -------------------------------------------------------------------- controls
     // Header strip
@@ -157,6 +163,9 @@ public:
     std::array<QFrame*, 31> Separator{};  // Separator[1] .. Separator[30]; [0] unused
     std::array<QLabel*, 15> UserCalGraphX{};
     std::array<QLabel*, 8> UserCalGraphY{};
+    QLabel* StaticCalibrationGuidance = nullptr;
+    QLabel* StaticCalibrationResult = nullptr;
+    QPushButton* PushCalibrationExport = nullptr;
 
     // Tab 3, "Test"
     QGroupBox* GroupReadings = nullptr;
@@ -202,6 +211,13 @@ public:
     void SendData(const QByteArray& command, bool carriageReturn);
     void SerPort_DataAvailable();
     void SerPort_Lost(const QString& why);
+    // The link was lost or reopened: whatever the module was doing belongs to a run
+    // that no longer exists, so test mode, data logging and calibration read stopped
+    // ("Go"/"Start", flags cleared). Rows and calibration points stay; nothing is sent.
+    void EndModesOnLinkChange();
+    // Whether bytes from the port may be acted on: only while the port is open and not
+    // given up. After a loss nothing that was still on its way from the old line counts.
+    bool LinkIsLive() const;
     QByteArray ExtractResponse(QByteArrayView line, QByteArrayView startTag,
                                QByteArrayView endTag) const;
     void TimerSerialControl_Action();
@@ -252,6 +268,7 @@ public:
     void SelectRadio(QRadioButton* radio);
     void PushCalibrationStart_Action();
     void PushCalibrationClear_Action();
+    void PushCalibrationExport_Action();
     void CanvasUserCalGraph_Paint(QPainter& g);
 
     // ui/: layout, tab switching and enabling, indicators and contrast
@@ -284,6 +301,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    enum class PreferencesFile { Missing, Read, Refused };
+    // CheckPreferenceFile, telling a missing file from one that is there but not used.
+    PreferencesFile ReadPreferenceFile(bool linkSettings);  // prefs/
     void CreateControls();   // ui/wdwmain_layout.cpp
     void BindHandlers();     // ui/wdwmain_bindings.cpp
     void RunOpenHandlers();  // ui/wdwmain_bindings.cpp
@@ -294,6 +314,7 @@ private:
     DataLogModel* mDataLogModel = nullptr;
     // The heading's strip chart and figures below the current reading; owned by the window.
     HeadingEvaluation* mHeadingEvaluation = nullptr;
+    CalibrationReport* mCalibrationReport = nullptr;  // owned by the window
     QByteArray mHelicopterText;  // the model text, read once
     mutable QColor mWindowBackgroundColour;  // invalid until worked out
     bool mCloseAllowed = false;

@@ -59,6 +59,7 @@ void WdwMain::BindHandlers()
     onClicked(PushDataLogGo, this, &WdwMain::PushDataLogGo_Action);
     onClicked(PushSystemLogExport, this, &WdwMain::PushSystemLogExport_Action);
     onClicked(PushCalibrationClear, this, &WdwMain::PushCalibrationClear_Action);
+    onClicked(PushCalibrationExport, this, &WdwMain::PushCalibrationExport_Action);
     onRowChanged(PopupSerialPort, this, &WdwMain::PopupSerialPort_Change);
     onRowChanged(PopupComputerBaudRate, this, &WdwMain::PopupComputerBaudRate_Change);
     onClicked(PushTestGo, this, &WdwMain::PushTestGo_Action);

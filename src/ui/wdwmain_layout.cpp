@@ -20,6 +20,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include "../settings/calibrationreport.h"
 #include "controls.h"
 #include "../readings/headingchart.h"
 #include "../readings/headingevaluation.h"
@@ -298,6 +299,16 @@ void WdwMain::CreateControls()
         axis->setFont(systemFont(10));
         UserCalGraphY[size_t(i)] = axis;
     }
+    // What the points say about the calibration, in the free space left of the graph.
+    StaticCalibrationGuidance = label(this, tab, "StaticCalibrationGuidance", "", {33, 160, 236, 36});
+    StaticCalibrationResult = label(this, tab, "StaticCalibrationResult", "", {33, 206, 236, 220});
+    for (QLabel* text : {StaticCalibrationGuidance, StaticCalibrationResult}) {
+        text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        text->setWordWrap(true);
+        text->setFont(systemFont(11));
+    }
+    mCalibrationReport = new CalibrationReport(StaticCalibrationGuidance, StaticCalibrationResult, this);
+    PushCalibrationExport = make<QPushButton>(this, tab, "PushCalibrationExport", {33, 570, 69, 20}, "Export");
 
     // Tab 3, "Test".
     tab = mTabPages[3];

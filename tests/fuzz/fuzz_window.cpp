@@ -44,6 +44,7 @@
 #include "link/portlist.h"
 #include "readings/datalogmodel.h"
 #include "readings/view3d_recording.h"
+#include "settings/calibrationreport.h"
 #include "scriptedport.h"
 #include "scriptedprompter.h"
 #include "ui/controls.h"
@@ -205,6 +206,7 @@ void startInput()
     w.mUserCalDataX.clear();
     w.mUserCalDataY.clear();
     w.mUserCalDataCount = 0;
+    w.calibrationReport()->reset();  // the figures go with the points
     w.mModuleID.clear();
     w.m3AxisModule = false;
     w.mError = false;

@@ -3,6 +3,9 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QRandomGenerator>
+#include <QSerialPort>
+#include <QTabWidget>
 #include <QtTest>
 #include <fcntl.h>
 #include <poll.h>
@@ -65,6 +68,16 @@ speed_t speedOf(qint32 rate)
     }
 }
 
+// The window with the pseudo-terminal's slave as its stored port, opened at 57600;
+// the "h" it sends on opening is read.
+QtSerialPort* openOnPty(WindowFixture& f, PseudoTerminal& pty)
+{
+    auto* port = static_cast<QtSerialPort*>(f.ports.add(std::make_unique<QtSerialPort>("pty", pty.slavePath)));
+    f.writePrefs("SERIALPORT:0\nBAUDRATE:8\n");
+    f.open();
+    return pty.readMaster(2) == "h\r" ? port : nullptr;
+}
+
 LineSettings fixedSettings(qint32 rate)
 {
     LineSettings s;
@@ -82,6 +95,9 @@ private slots:
     void windowTalksOverPseudoTerminal();
     void closedPeerIsLostPort_data();
     void closedPeerIsLostPort();
+    void noiseIsNoLoss();
+    void errorOfAPresentDeviceIsNoLoss_data();
+    void errorOfAPresentDeviceIsNoLoss();
     void systemPortsSortedByLocation();
 };
 
@@ -179,10 +195,9 @@ void TestQtSerialPort::closedPeerIsLostPort()
     PseudoTerminal pty;
     QVERIFY(pty.ok());
     WindowFixture f;
-    auto* port = static_cast<QtSerialPort*>(f.ports.add(std::make_unique<QtSerialPort>("pty", pty.slavePath)));
-    f.writePrefs("SERIALPORT:0\nBAUDRATE:8\n");
-    WdwMain& w = f.open();
-    QCOMPARE(pty.readMaster(2), QByteArray("h\r"));
+    QtSerialPort* port = openOnPty(f, pty);
+    QVERIFY(port);
+    WdwMain& w = *f.window;
     w.mConnected = true;
     w.ModuleControls(true);
     QVERIFY(w.PushCalibrationStart->isEnabled());
@@ -203,6 +218,89 @@ void TestQtSerialPort::closedPeerIsLostPort()
     QCOMPARE(f.logEvents().last(), QString("Lost serial port pty"));
     // Nothing goes out any more, and nothing is reported for it.
     w.SendData("b?", true);
+    QCOMPARE(f.logEvents().count("Lost serial port pty"), 1);
+}
+
+// Random bytes at the line's full speed, XON and XOFF among them, while the logger
+// runs: the device is still there, so the port stays open and the logger can stop.
+void TestQtSerialPort::noiseIsNoLoss()
+{
+    PseudoTerminal pty;
+    QVERIFY(pty.ok());
+    QCOMPARE(::fcntl(pty.master, F_SETFL, ::fcntl(pty.master, F_GETFL) | O_NONBLOCK), 0);
+    WindowFixture f;
+    QVERIFY(openOnPty(f, pty));
+    WdwMain& w = *f.window;
+    w.TimerSerialControl->start();  // the dispatcher runs, as in the application
+    QVERIFY(pty.writeMaster("$h*\r\n"));
+    QTRY_VERIFY(w.mConnected);
+    w.mReadConfiguration = false;
+    w.TabMain->setCurrentIndex(4);
+    w.PushDataLogGo->click();
+
+    QRandomGenerator random(13);
+    QByteArray noise(4096, '\0');
+    QDeadlineTimer flood(3000);
+    while (!flood.hasExpired() && w.mSerialPortAvailable) {
+        for (char& byte : noise) byte = char(random.bounded(256));
+        // The line is held and released over and over while the window writes.
+        for (int i = int(random.bounded(16)); i < noise.size(); i += 16) noise[i] = (i / 16) % 2 ? '\x13' : '\x11';
+        for (int part = 0; part < 8; ++part) {
+            (void)!::write(pty.master, noise.constData() + part * 512, 512);
+            w.SendData("ps?", true);  // the window keeps talking, as the logger's steps do
+        }
+        pty.readMaster(1 << 16, 1);
+        QTest::qWait(1);
+    }
+    QVERIFY(!f.logEvents().contains("Lost serial port pty"));
+    QCOMPARE(w.mSerialPortAvailable, true);
+    QCOMPARE(w.mConnected, true);
+
+    // Released, the line carries the logger's halt.
+    QVERIFY(pty.writeMaster("\x11"));
+    QTest::qWait(50);
+    pty.readMaster(1 << 20, 50);
+    w.PushDataLogGo->click();
+    QCOMPARE(w.PushDataLogGo->text(), QString("Go"));
+    QCOMPARE(pty.readMaster(2, 3000), QByteArray("h\r"));
+}
+
+// The errors a noisy line makes QSerialPort report now and then (a read that finds
+// nothing after XON/XOFF were taken out, a write refused for a moment while the line
+// is held): the device is still there, so the port stays open and keeps working.
+void TestQtSerialPort::errorOfAPresentDeviceIsNoLoss_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::newRow("read error") << int(QSerialPort::ReadError);
+    QTest::newRow("resource error") << int(QSerialPort::ResourceError);
+    QTest::newRow("write error") << int(QSerialPort::WriteError);
+}
+
+void TestQtSerialPort::errorOfAPresentDeviceIsNoLoss()
+{
+    QFETCH(int, error);
+    PseudoTerminal pty;
+    QVERIFY(pty.ok());
+    WindowFixture f;
+    QtSerialPort* port = openOnPty(f, pty);
+    QVERIFY(port);
+    WdwMain& w = *f.window;
+
+    port->handleError(error);
+    QTest::qWait(50);
+    QVERIFY(!f.logEvents().contains("Lost serial port pty"));
+    QVERIFY(port->isOpen());
+    QCOMPARE(w.mSerialPortAvailable, true);
+    // Both ways still work.
+    w.SendData("b?", true);
+    QCOMPARE(pty.readMaster(3), QByteArray("b?\r"));
+    QVERIFY(pty.writeMaster("$h*\r\n"));
+    QTRY_COMPARE(w.mInputStr, QByteArray("$h*\r\n"));
+
+    // The same error from a device that is gone is a loss.
+    pty.closeMaster();
+    port->handleError(error);
+    QTRY_COMPARE(w.mSerialPortAvailable, false);
     QCOMPARE(f.logEvents().count("Lost serial port pty"), 1);
 }
 

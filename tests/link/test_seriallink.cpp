@@ -50,6 +50,8 @@ private slots:
     void lostPort();
     void recoverAfterLoss_data();
     void recoverAfterLoss();
+    void oldLineIgnoredAfterLoss_data();
+    void oldLineIgnoredAfterLoss();
 };
 
 void TestSerialLink::portListFromCatalog()
@@ -323,3 +325,34 @@ void TestSerialLink::recoverAfterLoss()
 
 QTEST_MAIN(TestSerialLink)
 #include "test_seriallink.moc"
+
+// Lines of the old line that were still in the receive buffer when the port was lost,
+// or arrive from it afterwards, must not bring the connected look back.
+void TestSerialLink::oldLineIgnoredAfterLoss_data()
+{
+    QTest::addColumn<bool>("buffered");
+    QTest::newRow("still in the buffer") << true;
+    QTest::newRow("read after the loss") << false;
+}
+
+void TestSerialLink::oldLineIgnoredAfterLoss()
+{
+    QFETCH(bool, buffered);
+    WindowFixture f;
+    ScriptedPort* a = f.addPort("ttyA");
+    f.writePrefs("SERIALPORT:0\nBAUDRATE:8\n");
+    WdwMain& w = f.open();
+    markConnected(w);
+    w.mReadConfiguration = false;
+    if (buffered) w.mInputStr = "$h*\r\n$C10.0*\r\n";
+    a->pull();
+    if (!buffered) emit a->readyRead();  // a notification queued before the loss
+    w.TimerSerialControl_Action();
+    QTest::qWait(250);  // past the traffic lamp's 100 ms
+
+    QCOMPARE(w.mConnected, false);
+    QCOMPARE(f.indicator(), 5);
+    QVERIFY(!w.PushCalibrationStart->isEnabled());
+    QVERIFY(w.mInputStr.isEmpty());
+    QVERIFY(a->written().isEmpty() || !a->written().endsWith("b?\r"));
+}

@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QRadioButton>
+#include <limits>
 #include <QTemporaryDir>
 #include <QTabWidget>
 #include <QTest>
@@ -46,6 +48,8 @@ private slots:
     void panel_data();
     void panel();
     void valueFont();
+    void unshowableReading_data();
+    void unshowableReading();
 };
 
 void TestCurrentReading::panel_data()
@@ -116,6 +120,42 @@ void TestCurrentReading::valueFont()
     for (const QString& text : {QStringLiteral("000.0"), QStringLiteral("360.0"), QStringLiteral("6400")})
         QVERIFY2(metrics.horizontalAdvance(text) <= value->width(),
                  qPrintable(QStringLiteral("%1 needs %2 px").arg(text).arg(metrics.horizontalAdvance(text))));
+}
+
+// What the big digits show for readings from a noisy line: the usual digits wherever
+// they fit the display, and an unmistakable mark for no number or one too wide.
+void TestCurrentReading::unshowableReading_data()
+{
+    QTest::addColumn<float>("heading");
+    QTest::addColumn<bool>("mils");
+    QTest::addColumn<QString>("text");
+    const float inf = std::numeric_limits<float>::infinity();
+    QTest::newRow("a heading") << 359.94f << false << "359.9";
+    QTest::newRow("a heading in mils") << 6399.6f << true << "6400";
+    QTest::newRow("no heading") << -1.0f << false << "-1.0";
+    QTest::newRow("four integer digits") << 1234.5f << false << "---.-";
+    QTest::newRow("too many digits") << 99999999999.0f << false << "---.-";
+    QTest::newRow("too many digits, mils") << 99999999999.0f << true << "----";
+    QTest::newRow("too many negative digits") << -9999999.0f << false << "---.-";
+    QTest::newRow("infinite") << inf << false << "---.-";
+    QTest::newRow("minus infinite") << -inf << false << "---.-";
+    QTest::newRow("not a number, mils") << std::numeric_limits<float>::quiet_NaN() << true << "----";
+}
+
+void TestCurrentReading::unshowableReading()
+{
+    QFETCH(float, heading);
+    QFETCH(bool, mils);
+    QFETCH(QString, text);
+    Fixture f;
+    WdwMain& w = *f.window;
+    (mils ? w.RadioCompassMils : w.RadioCompassDegrees)->setChecked(true);
+    w.mHeading = heading;
+    w.UpdateCurrentReading();
+    QCOMPARE(w.StaticReadingHeadingValue->text(), text);
+    // Whatever it shows fits: nothing is cut off.
+    QVERIFY(QFontMetrics(w.StaticReadingHeadingValue->font()).horizontalAdvance(text) <=
+            w.StaticReadingHeadingValue->width());
 }
 
 QTEST_MAIN(TestCurrentReading)

@@ -101,19 +101,24 @@ void TestDataLogModel::budgetStopsAppendsAndKeepsRows()
     qsizetype stored = 0;
     while (stored < 1000000 && append(model, row(stored))) ++stored;
     QCOMPARE(model.storedRowCount(), stored);
-    QVERIFY(model.memoryAllocated() <= budget);
+    // The budget holds for what the log really costs: the rows' bytes, and the
+    // view's item for every row.
+    QCOMPARE(model.memoryCost(), model.memoryUsed() + qint64(stored) * DataLogModel::kViewBytesPerRow);
+    QVERIFY(model.memoryCost() <= budget);
     // Rows rejected once stay rejected; what was stored is intact.
     QVERIFY(!append(model, row(stored)));
     QCOMPARE(model.storedRowCount(), stored);
     for (qsizetype r = 0; r < stored; ++r)
         for (int c = 0; c < kColumns.size(); ++c) QCOMPARE(model.cell(r, c), row(r)[c]);
     // A full log is filled close to its budget, not stopped early.
-    const qsizetype rowBytes = kColumns.size() * (cellLength + 2) + 4;
-    QVERIFY2(budget - model.memoryUsed() < 2 * rowBytes || budget < rowBytes,
-             qPrintable(QStringLiteral("used %1 of %2").arg(model.memoryUsed()).arg(budget)));
+    const qsizetype rowBytes = kColumns.size() * (cellLength + 2) + 4 + DataLogModel::kViewBytesPerRow;
+    const qint64 used = model.memoryUsed() + qint64(stored) * DataLogModel::kViewBytesPerRow;
+    QVERIFY2(budget - used < 2 * rowBytes || budget < rowBytes,
+             qPrintable(QStringLiteral("used %1 of %2").arg(used).arg(budget)));
     // Clearing frees the memory for new rows.
     model.clearRows();
     QCOMPARE(model.memoryAllocated(), 0);
+    QCOMPARE(model.memoryCost(), 0);
     QCOMPARE(append(model, row(0)), budget >= rowBytes);
 }
 

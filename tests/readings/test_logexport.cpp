@@ -98,11 +98,15 @@ void TestLogExport::dataLogBytes_data()
     QTest::newRow("nothing selected, empty sentence text")
         << QList<int>{2, 1} << QList<QByteArray>{"no star\r\n"}
         << QByteArray("Ticks\tX\tY\tZ\tTemperature\t\n000000100\t\t\t\t\t\n");
-    // Texts are written as they stand: a tab inside a cell stays, a byte outside
-    // ASCII is the character the table shows, in UTF-8.
+    // A byte outside ASCII is the character the table shows, in UTF-8; a control
+    // character (a tab, a line feed) is the mark the table shows, so that the row
+    // stays one line with its columns in place.
     QTest::newRow("tab and degree sign in a cell")
         << QList<int>{0} << QList<QByteArray>{"$C1\t2\xb0X*\r\n"}
-        << QByteArray("Ticks\tHeading\t\n000000100\t1\t2\xc2\xb0\t\n");
+        << QByteArray("Ticks\tHeading\t\n000000100\t1\xef\xbf\xbd" "2\xc2\xb0\t\n");
+    QTest::newRow("line feed, escape and delete in a cell")
+        << QList<int>{0} << QList<QByteArray>{"$C1\n2\x1b" "3\x7f" "4X*\r\n"}
+        << QByteArray("Ticks\tHeading\t\n000000100\t1\xef\xbf\xbd" "2\xef\xbf\xbd" "3\xef\xbf\xbd" "4\t\n");
 }
 
 void TestLogExport::dataLogBytes()

@@ -1,5 +1,6 @@
 // How one reading turns the two helicopter models.
 #include <QTest>
+#include <QVector4D>
 #include <QtMath>
 
 #include "readings/orientation.h"
@@ -40,6 +41,10 @@ private slots:
     void poses();
     void viewHeading_data();
     void viewHeading();
+    void cameraProjection_data();
+    void cameraProjection();
+    void objectPlacement_data();
+    void objectPlacement();
 };
 
 void TestOrientation::appliedAngles_data()
@@ -149,6 +154,92 @@ void TestOrientation::viewHeading()
     QFETCH(bool, mils);
     QFETCH(double, degrees);
     QVERIFY(qAbs(viewHeadingDegrees(heading, mils) - degrees) < 1e-9);
+}
+
+void TestOrientation::cameraProjection_data()
+{
+    // The Test tab's camera: 10 units back along -z, yawed by 3.14 to face the models,
+    // in a 378 x 414 view. Where a point of the scene lands on the picture (-1 to 1,
+    // x to the right, y up), or that it is not drawn at all.
+    QTest::addColumn<double>("cameraYaw");
+    QTest::addColumn<QVector3D>("point");
+    QTest::addColumn<bool>("drawn");
+    QTest::addColumn<float>("x");
+    QTest::addColumn<float>("y");
+
+    const float tanHalf = float(qTan(qDegreesToRadians(25.0)));
+    const float aspect = 378.f / 414.f;
+    QTest::newRow("the scene's origin in the middle") << 3.14 << QVector3D(0, 0, 0) << true << 0.f << 0.f;
+    QTest::newRow("the large model above it")
+        << 3.14 << QVector3D(0, 2, 0) << true << 0.f << 2 / (10 * tanHalf);
+    QTest::newRow("the small model below it")
+        << 3.14 << QVector3D(0, -2, 0) << true << 0.f << -2 / (10 * tanHalf);
+    QTest::newRow("+x is the viewer's left")
+        << 3.14 << QVector3D(1, 0, 0) << true << -1 / (10 * tanHalf * aspect) << 0.f;
+    QTest::newRow("edge of the field of view")
+        << 3.14 << QVector3D(0, 10 * tanHalf, 0) << true << 0.f << 1.f;
+    QTest::newRow("beyond the field of view")
+        << 3.14 << QVector3D(0, 10.5f * tanHalf, 0) << false << 0.f << 0.f;
+    QTest::newRow("inside the near distance") << 3.14 << QVector3D(0, 0, -5.5f) << false << 0.f << 0.f;
+    QTest::newRow("just past the near distance") << 3.14 << QVector3D(0, 0, -4.5f) << true << 0.f << 0.f;
+    QTest::newRow("behind the camera") << 3.14 << QVector3D(0, 0, -12) << false << 0.f << 0.f;
+    QTest::newRow("just short of the far distance") << 3.14 << QVector3D(0, 0, 4980) << true << 0.f << 0.f;
+    QTest::newRow("beyond the far distance") << 3.14 << QVector3D(0, 0, 5000) << false << 0.f << 0.f;
+    QTest::newRow("not yawed, the models are behind") << 0. << QVector3D(0, 0, 0) << false << 0.f << 0.f;
+    QTest::newRow("not yawed, what lies along -z")
+        << 0. << QVector3D(1, 0, -20) << true << 1 / (10 * tanHalf * aspect) << 0.f;
+}
+
+void TestOrientation::cameraProjection()
+{
+    QFETCH(double, cameraYaw);
+    QFETCH(QVector3D, point);
+    QFETCH(bool, drawn);
+    QFETCH(float, x);
+    QFETCH(float, y);
+
+    Camera camera;
+    camera.position = QVector3D(0, 0, -10);
+    camera.orientation = turnedAboutOwnAxis(camera.orientation, kVerticalAxis, cameraYaw);
+    const QVector4D clip = viewProjection(camera, 378.f / 414.f).map(QVector4D(point, 1));
+    const bool inside = clip.w() > 0 && qAbs(clip.x()) <= clip.w() * 1.0001f &&
+                        qAbs(clip.y()) <= clip.w() * 1.0001f && qAbs(clip.z()) <= clip.w();
+    QCOMPARE(inside, drawn);
+    if (!drawn) return;
+    // 3.14 is not quite a half turn: a few thousandths of the picture's width off.
+    QVERIFY2(qAbs(clip.x() / clip.w() - x) < 0.01f, qPrintable(QString::number(clip.x() / clip.w())));
+    QVERIFY2(qAbs(clip.y() / clip.w() - y) < 0.01f, qPrintable(QString::number(clip.y() / clip.w())));
+}
+
+void TestOrientation::objectPlacement_data()
+{
+    QTest::addColumn<QVector3D>("position");
+    QTest::addColumn<float>("scale");
+    QTest::addColumn<double>("headingDegrees");
+    QTest::addColumn<QVector3D>("objectPoint");
+    QTest::addColumn<QVector3D>("worldPoint");
+
+    QTest::newRow("unmoved") << QVector3D() << 1.f << 0. << QVector3D(1, 2, 3) << QVector3D(1, 2, 3);
+    QTest::newRow("scaled about its own centre, then moved")
+        << QVector3D(0, 2, 0) << 5.f << 0. << QVector3D(0, 0.1f, 0.2f) << QVector3D(0, 2.5f, 1);
+    QTest::newRow("turned before it is moved")
+        << QVector3D(0, 2, 0) << 5.f << 90. << QVector3D(0, 0, 1) << QVector3D(5, 2, 0);
+    QTest::newRow("the small model's place")
+        << QVector3D(0, -2, 0) << 3.f << -90. << QVector3D(0, 0, 1) << QVector3D(-3, -2, 0);
+}
+
+void TestOrientation::objectPlacement()
+{
+    QFETCH(QVector3D, position);
+    QFETCH(float, scale);
+    QFETCH(double, headingDegrees);
+    QFETCH(QVector3D, objectPoint);
+    QFETCH(QVector3D, worldPoint);
+
+    const QQuaternion turn = axisAngle(kVerticalAxis, headingDegrees * kPi / 180);
+    const QVector3D placed = objectToWorld(position, scale, turn).map(objectPoint);
+    QVERIFY2(near(placed, worldPoint), qPrintable(QStringLiteral("%1 %2 %3")
+                                                      .arg(placed.x()).arg(placed.y()).arg(placed.z())));
 }
 
 QTEST_APPLESS_MAIN(TestOrientation)

@@ -1,5 +1,6 @@
 // The heading display's text for readings in degrees and mils.
 #include <QTest>
+#include <limits>
 
 #include "readings/readingformat.h"
 
@@ -37,6 +38,12 @@ void TestReadingFormat::headingText_data()
     QTest::newRow("near -1 is no special value") << -1.04f << false << "-001.0";
     QTest::newRow("rounds to zero without a sign") << -0.04f << false << "000.0";
     QTest::newRow("rounds to zero mils without a sign") << -0.4f << true << "0000";
+    // No number at all: an unmistakable mark instead of "nan" or "-inf".
+    QTest::newRow("not a number, degrees") << std::numeric_limits<float>::quiet_NaN() << false << "---.-";
+    QTest::newRow("not a number, mils") << std::numeric_limits<float>::quiet_NaN() << true << "----";
+    QTest::newRow("infinite, degrees") << std::numeric_limits<float>::infinity() << false << "---.-";
+    QTest::newRow("minus infinite, degrees") << -std::numeric_limits<float>::infinity() << false << "---.-";
+    QTest::newRow("infinite, mils") << std::numeric_limits<float>::infinity() << true << "----";
 }
 
 void TestReadingFormat::headingText()

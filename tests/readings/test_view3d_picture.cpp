@@ -1,5 +1,6 @@
 // The Test tab's 3D view as it appears on screen: the model is drawn, the heading
-// turns it, and the native 3D window leaves the other tabs alone. Needs a display with
+// turns it, frames come only when something changed, and the view leaves the other
+// tabs alone. Needs a display with
 // OpenGL (ctest runs it under Xvfb); elsewhere it skips.
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -10,7 +11,7 @@
 
 #include "fixedclock.h"
 #include "link/portlist.h"
-#include "readings/view3d_qt.h"
+#include "readings/view3d_gl.h"
 #include "scriptedprompter.h"
 #include "ui/wdwmain.h"
 
@@ -56,6 +57,17 @@ int bodyPixels(const QImage& image)
     return count;
 }
 
+// Counts the frames a widget paints.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
 }  // namespace
 
 class TestView3DPicture : public QObject {
@@ -67,6 +79,7 @@ private slots:
     void headingTurnsThePicture_data();
     void headingTurnsThePicture();
     void aBurstEndsOnItsLastHeading();
+    void framesOnlyWhenSomethingChanged();
     void otherTabsHideTheView_data();
     void otherTabsHideTheView();
 
@@ -96,7 +109,7 @@ void TestView3DPicture::initTestCase()
     env.prompter = &mPrompter;
     env.clock = &mClock;
     env.preferencesFolder = mFolder.path();
-    env.view3DFactory = createQt3DView;
+    env.view3DFactory = createOpenGLView;
     mWindow = std::make_unique<WdwMain>(env);
     QVERIFY(mPrompter.shown.isEmpty());
     QVERIFY(mWindow->m3DModel >= 0);
@@ -196,6 +209,43 @@ void TestView3DPicture::aBurstEndsOnItsLastHeading()
     }
     const double changed = differingFraction(expected, settledGrab(mShownArea));
     QVERIFY2(changed < 0.002, qPrintable(QString::number(changed)));
+}
+
+void TestView3DPicture::framesOnlyWhenSomethingChanged()
+{
+    showHeading(10);
+    settledGrab(mShownArea);
+    PaintCounter counter;
+    mWindow->View3DHelicopter->installEventFilter(&counter);
+    QTest::qWait(400);
+    QCOMPARE(counter.paints, 0);  // a still scene draws nothing
+
+    // Headings as fast as the line brings them: frames follow, up to the frame rate.
+    QElapsedTimer clock;
+    clock.start();
+    for (int step = 0; clock.elapsed() < 1000; ++step) {
+        showHeading(float(step % 360));
+        QTest::qWait(5);
+    }
+    QTest::qWait(150);
+    const double seconds = clock.elapsed() / 1000.0;
+    const int cap = softwareOpenGL() ? 20 : 60;
+    QVERIFY2(counter.paints >= 2, qPrintable(QString::number(counter.paints)));
+    QVERIFY2(counter.paints <= cap * seconds + 2,
+             qPrintable(QStringLiteral("%1 frames in %2 s").arg(counter.paints).arg(seconds)));
+
+    // On another tab the view draws nothing, however many headings come.
+    mWindow->TabMain->setCurrentIndex(4);
+    QTest::qWait(200);
+    counter.paints = 0;
+    for (int step = 0; step < 100; ++step) {
+        showHeading(float(step));
+        QTest::qWait(5);
+    }
+    QTest::qWait(150);
+    QCOMPARE(counter.paints, 0);
+    mWindow->TabMain->setCurrentIndex(kTestTab);
+    mWindow->View3DHelicopter->removeEventFilter(&counter);
 }
 
 void TestView3DPicture::otherTabsHideTheView_data()

@@ -127,14 +127,14 @@ void TestSimulatedPort::holdsStillWhenAsked()
     still.wobbleAmplitude = 0;
     still.hardIronX = still.hardIronY = 0;
     still.softIronY = 1;
-    auto held = createSimulatedModulePort(nullptr, still);
+    auto held = createSimulatedModulePort(nullptr, {}, still);
     const auto [low, high] = headings(*held);
     // Only the sensor's noise moves it: ±0.002 gauss across 0.22 is under a degree.
     QVERIFY2(low >= 99 && high <= 101 && high > low, qPrintable(QStringLiteral("%1 .. %2").arg(low).arg(high)));
 
     ZunoMotion turning = still;
     turning.turnRate = 6;
-    auto moving = createSimulatedModulePort(nullptr, turning);
+    auto moving = createSimulatedModulePort(nullptr, {}, turning);
     const auto [from, to] = headings(*moving);
     QVERIFY2(to - from > 5, qPrintable(QStringLiteral("%1 .. %2").arg(from).arg(to)));
 }

@@ -6,7 +6,15 @@ bool ScriptedPort::deliver(const QByteArray& bytes)
 {
     if (!mOpen) return false;
     if (mModuleRate != 0 && lastSettings().baudRate != mModuleRate) return false;
-    mReceived += bytes;
+    QByteArray data = bytes;
+    if (lastSettings().xonXoff) {
+        // The terminal acts on flow-control bytes and does not pass them on.
+        const qsizetype xoff = data.lastIndexOf('\x13');
+        const qsizetype xon = data.lastIndexOf('\x11');
+        if (xoff >= 0 || xon >= 0) mHeld = xoff > xon;
+        data.replace('\x13', QByteArray()).replace('\x11', QByteArray());
+    }
+    mReceived += data;
     QMetaObject::invokeMethod(this, [this] { if (!mReceived.isEmpty()) emit readyRead(); },
                               Qt::QueuedConnection);
     return true;
@@ -29,6 +37,8 @@ void ScriptedPort::close()
 {
     if (mOpen) ++mCloses;
     mOpen = false;
+    mHeld = false;
+    mUnsent.clear();
     mReceived.clear();
 }
 
@@ -42,8 +52,19 @@ bool ScriptedPort::open(const LineSettings& settings)
 bool ScriptedPort::write(const QByteArray& bytes)
 {
     if (!mOpen || mFailWrites) return false;
-    mWritten += bytes;
+    if (mHeld)
+        mUnsent += bytes;
+    else
+        mWritten += bytes;
     return true;
+}
+
+bool ScriptedPort::waitForBytesWritten(int)
+{
+    if (!mOpen) return false;
+    if (mUnsent.isEmpty()) return true;
+    mUnsent.clear();  // given up, as the serial port does when the time runs out
+    return false;
 }
 
 QByteArray ScriptedPort::readAll()

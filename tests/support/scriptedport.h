@@ -21,6 +21,12 @@ public:
     bool deliver(const QByteArray& bytes);
     // The port disappears (adapter pulled).
     void pull(const QString& why = QStringLiteral("Resource error"));
+    // The module holds the line (as after its XOFF) or releases it (XON). While held,
+    // written bytes cannot leave: waiting for them fails and they are given up, but
+    // the port stays open. A delivered XOFF or XON byte does the same when the port
+    // was opened with XON/XOFF flow control, and is taken out of what is read.
+    void setHeld(bool held) { mHeld = held; }
+    bool isHeld() const { return mHeld; }
     // Everything the application wrote, in order, since the last takeWritten().
     QByteArray written() const { return mWritten; }
     QByteArray takeWritten();
@@ -39,7 +45,7 @@ public:
     bool open(const LineSettings& settings) override;
     bool isOpen() const override { return mOpen; }
     bool write(const QByteArray& bytes) override;
-    bool waitForBytesWritten(int) override { return mOpen; }
+    bool waitForBytesWritten(int) override;
     QByteArray readAll() override;
 
 private:
@@ -47,6 +53,8 @@ private:
     bool mFailOpen = false;
     bool mFailWrites = false;
     bool mOpen = false;
+    bool mHeld = false;
+    QByteArray mUnsent;  // written while held
     qint32 mModuleRate = 0;
     int mCloses = 0;
     QByteArray mWritten;

@@ -32,7 +32,8 @@ public:
 
 class WindowFixture {
 public:
-    WindowFixture()
+    // A real 3D view may be given instead of the recording one (view3D then stays null).
+    explicit WindowFixture(View3DFactory view3DFactory = {})
     {
         port = static_cast<WatchedPort*>(ports.add(std::make_unique<WatchedPort>("ttyTEST")));
         WdwMainEnvironment env;
@@ -40,7 +41,7 @@ public:
         env.prompter = &prompter;
         env.clock = &clock;
         env.preferencesFolder = prefsFolder.path();
-        env.view3DFactory = [this](QWidget* parent) {
+        env.view3DFactory = view3DFactory ? std::move(view3DFactory) : [this](QWidget* parent) {
             auto view = std::make_unique<RecordingView3D>(parent);
             view3D = view.get();
             return view;

@@ -81,11 +81,19 @@ void TestTabSwitching::leaving_data()
     QTest::newRow("calibration running, Yes") << 2 << 5 << true << true << false << "yes" << 5
                                               << QByteArray("h\r") << stopped << "Stop" << "Stop" << "Start"
                                               << false;
-    // Straight from Test to the Data Logger: only the Test leaving actions run.
-    QTest::newRow("test to data logger") << 3 << 4 << true << false << false << "" << 4 << QByteArray()
-                                         << none << "Go" << "Stop" << "Start" << false;
-    QTest::newRow("data logger, connected") << 4 << 5 << true << false << false << "" << 5 << QByteArray()
-                                            << none << "Stop" << "Go" << "Start" << true;
+    // Leaving Test or the Data Logger ends its mode as its Stop button does. Straight
+    // from Test to the Data Logger: only the Test leaving actions run.
+    QTest::newRow("test to data logger") << 3 << 4 << true << false << false << "" << 4 << QByteArray("h\r")
+                                         << QStringList{"Stopped test mode."} << "Go" << "Stop" << "Start" << false;
+    QTest::newRow("test, single-character halt") << 3 << 0 << true << false << true << "" << 0 << QByteArray("h")
+                                                 << QStringList{"Stopped test mode."} << "Go" << "Stop" << "Start"
+                                                 << false;
+    QTest::newRow("data logger, connected") << 4 << 5 << true << false << false << "" << 5 << QByteArray("h\r")
+                                            << QStringList{"Stopped data logging."} << "Stop" << "Go" << "Start"
+                                            << true;
+    QTest::newRow("data logger, single-character halt") << 4 << 1 << true << false << true << "" << 1
+                                                        << QByteArray("h") << QStringList{"Stopped data logging."}
+                                                        << "Stop" << "Go" << "Start" << true;
     QTest::newRow("configuration") << 1 << 4 << true << true << false << "" << 4 << QByteArray() << none
                                    << "Stop" << "Stop" << "Stop" << false;
     QTest::newRow("system log") << 5 << 3 << true << true << false << "" << 3 << QByteArray() << none
@@ -144,7 +152,8 @@ void TestTabSwitching::leaving()
     QCOMPARE(w.mTestGoing, testCaption != "Go");
     QCOMPARE(w.PushDataLogGo->text(), dataLogCaption);
     QCOMPARE(w.mDataLogging, dataLogCaption != "Go");
-    QCOMPARE(w.mDataLoggingNow, true);  // sentences still arriving are still logged
+    // Sentences still arriving are logged only while the logger runs.
+    QCOMPARE(w.mDataLoggingNow, dataLogCaption != "Go");
     QCOMPARE(w.PushCalibrationStart->text(), calibrationCaption);
     // The calibration ends only when the module confirms the halt.
     QCOMPARE(w.mUserCalibration, calibrating);

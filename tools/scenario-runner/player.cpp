@@ -15,6 +15,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QTabWidget>
 #include <QTest>
@@ -561,6 +562,9 @@ Player::Failure Player::runAction(const Step& step)
     }
     case Keyword::Pull:
     case Keyword::Plug:
+    case Keyword::Hold:
+    case Keyword::Release:
+    case Keyword::Noise:
         return pullOrPlug(step);
     default:
         return QStringLiteral("expected an action, saw '%1'").arg(step.word);
@@ -592,22 +596,52 @@ Player::Failure Player::module(const Step& step)
     });
 }
 
-// The adapter of a scripted port is pulled out (the application is told the port is
-// lost, and it cannot be opened) or put back (it opens again).
+// Faults of a scripted port's line: its adapter is pulled out (the application is told
+// the port is lost, and it cannot be opened) or put back (it opens again); the module
+// holds the line or releases it; noise arrives.
 Player::Failure Player::pullOrPlug(const Step& step)
 {
     const QString name = QString::fromUtf8(step.texts[0]);
     for (const Declared& d : mDeclared) {
         if (d.kind != Declared::Scripted || d.name != name) continue;
-        if (step.keyword == Keyword::Pull) {
+        switch (step.keyword) {
+        case Keyword::Pull:
             d.scripted->setFailOpen(true);
             d.scripted->pull();
-        } else {
+            break;
+        case Keyword::Plug:
             d.scripted->setFailOpen(false);
+            break;
+        case Keyword::Hold:
+        case Keyword::Release:
+            d.scripted->setHeld(step.keyword == Keyword::Hold);
+            break;
+        default:
+            noise(*d.scripted, step.numbers[0]);
+            break;
         }
         return {};
     }
     return QStringLiteral("expected '%1' to name a scripted port of 'ports', saw %2").arg(step.word, quotedText(name));
+}
+
+// Bytes of a noisy line, the same for every run: any byte value but "$" (so that no
+// reply can be recognised in it), with the flow-control bytes XON and XOFF among them
+// and a line end now and then. The last flow-control byte is XON, so the line is not
+// left held.
+void Player::noise(ScriptedPort& port, qint64 count)
+{
+    QRandomGenerator random(quint32(count) * 2654435761u);
+    QByteArray bytes(qsizetype(qMin<qint64>(count, qint64(64) << 20)), '\0');
+    for (char& byte : bytes) {
+        do byte = char(random.bounded(256));
+        while (byte == '$');
+    }
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 97) bytes[i] = random.bounded(2) ? '\x13' : '\x11';
+    for (qsizetype i = 50; i < bytes.size(); i += 61) bytes[i] = '\r';
+    if (!bytes.isEmpty()) bytes[bytes.size() - 1] = '\x11';
+    port.deliver(bytes);
+    pump(0);
 }
 
 Player::Failure Player::click(const Step& step)
@@ -801,13 +835,16 @@ Player::Check Player::check(const Step& step)
         if (!want.startsWith(seen)) return never(failure);
         return notYet(failure);
     }
-    case Keyword::ExpectLog: {
+    case Keyword::ExpectLog:
+    case Keyword::ExpectLogStart: {
         const QString want = QString::fromUtf8(step.texts[0]);
+        const bool start = step.keyword == Keyword::ExpectLogStart;
+        const QString what = start ? QStringLiteral("a log entry starting with") : QStringLiteral("log");
         if (mLogMatched >= mLog.count())
-            return notYet(QStringLiteral("expected log %1, saw no further entry").arg(quotedText(want)));
+            return notYet(QStringLiteral("expected %1 %2, saw no further entry").arg(what, quotedText(want)));
         const QString seen = mLog.text(mLogMatched);
-        if (seen != want)
-            return never(QStringLiteral("expected log %1, saw %2 (entry %3)").arg(quotedText(want), quotedText(seen)).arg(mLogMatched + 1));
+        if (start ? !seen.startsWith(want) : seen != want)
+            return never(QStringLiteral("expected %1 %2, saw %3 (entry %4)").arg(what, quotedText(want), quotedText(seen)).arg(mLogMatched + 1));
         ++mLogMatched;
         return holds();
     }

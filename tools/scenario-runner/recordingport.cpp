@@ -14,6 +14,15 @@ bool RecordingPort::write(const QByteArray& bytes)
 {
     // Only what reached the line counts: a closed or lost port takes nothing.
     const bool written = mInner->write(bytes);
-    if (written && mRecord) mRecord->written += bytes;
+    if (written && mRecord) mLeaving += bytes;
     return written;
+}
+
+bool RecordingPort::waitForBytesWritten(int msecs)
+{
+    // Only what left counts: bytes that a held line gave up never reached the module.
+    const bool left = mInner->waitForBytesWritten(msecs);
+    if (left && mRecord) mRecord->written += mLeaving;
+    mLeaving.clear();
+    return left;
 }

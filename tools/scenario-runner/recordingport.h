@@ -29,11 +29,12 @@ public:
     bool open(const LineSettings& settings) override { return mInner->open(settings); }
     bool isOpen() const override { return mInner->isOpen(); }
     bool write(const QByteArray& bytes) override;
-    bool waitForBytesWritten(int msecs) override { return mInner->waitForBytesWritten(msecs); }
+    bool waitForBytesWritten(int msecs) override;
     QByteArray readAll() override { return mInner->readAll(); }
 
 private:
     SerialPort* mInner;
     std::unique_ptr<SerialPort> mOwned;
     WireRecord* mRecord;
+    QByteArray mLeaving;  // written, not yet known to have left (a held line gives it up)
 };

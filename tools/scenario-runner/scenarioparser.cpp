@@ -45,9 +45,13 @@ constexpr Grammar kGrammar[] = {
     {"restart", Keyword::Restart, ""},
     {"pull", Keyword::Pull, "T"},
     {"plug", Keyword::Plug, "T"},
+    {"hold", Keyword::Hold, "T"},
+    {"release", Keyword::Release, "T"},
+    {"noise", Keyword::Noise, "TN"},
     {"expect-sent", Keyword::ExpectSent, "T"},
     {"expect-quiet", Keyword::ExpectQuiet, "N"},
     {"expect-log", Keyword::ExpectLog, "T"},
+    {"expect-log-start", Keyword::ExpectLogStart, "T"},
     {"expect-no-log", Keyword::ExpectNoLog, ""},
     {"expect-stamp", Keyword::ExpectStamp, "T"},
     {"expect", Keyword::Expect, "PT"},
@@ -261,6 +265,7 @@ Result checkValues(const Step& step)
     }
     case Keyword::ModuleRate:
     case Keyword::Wait:
+    case Keyword::Noise:
     case Keyword::ExpectQuiet:
     case Keyword::Ticks:
     case Keyword::Select:

@@ -15,12 +15,14 @@ enum class Keyword {
     Module, Click, Select, SelectRows, Type, Leave, Menu, Close, Answer, SaveTo,
     CancelSave, Wait, Restart,
     // Faults of the line (an addition to the format)
-    Pull, Plug,
+    Pull, Plug, Hold, Release, Noise,
     // Expectations
     ExpectSent, ExpectQuiet, ExpectLog, ExpectNoLog, ExpectStamp, Expect, ExpectNot,
     ExpectCell, ExpectHeadings, ExpectSelected, ExpectIndicator, ExpectMessage,
     ExpectNoMessage, ExpectState, Expect3DHeading, ExpectFile, ExpectNoFile, ExpectPrefs,
     ExpectWindow,
+    // An entry whose text carries figures that vary from run to run (an addition)
+    ExpectLogStart,
 };
 
 // A control or window as a step names it: NAME, NAME[INDEX] or WINDOW/NAME.

@@ -1,24 +1,30 @@
 // Shows the main window as the application does and writes one screenshot per tab,
 // one of the reading display with contrast and one of the About window, into a folder. Run under a display (tools/screenshots
 // starts Xvfb). The serial-port list holds one scripted port, so no real port is
-// ever listed or opened.
+// ever listed or opened; with --simulated it holds the simulated module instead, and
+// a user calibration is pictured while it collects and once it is stopped.
 //
-//   dravik-screenshots OUTPUT_FOLDER
+//   dravik-screenshots OUTPUT_FOLDER [--simulated]
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
 
 #include "link/portlist.h"
 #include "link/systemclock.h"
-#include "readings/view3d_qt.h"
+#include "readings/view3d_gl.h"
 #include "scriptedport.h"
 #include "scriptedprompter.h"
+#include "sim/simulatedport.h"
 #include "ui/app.h"
 
 namespace {
@@ -39,13 +45,25 @@ bool save(QWidget* window, const QString& path)
     std::printf("%s\n", qPrintable(path));
     return true;
 }
+
+bool waitFor(const std::function<bool()>& condition, int milliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > milliseconds) return false;
+        pause(50);
+    }
+    return true;
+}
 }  // namespace
 
 int main(int argc, char** argv)
 {
     App app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: dravik-screenshots OUTPUT_FOLDER\n");
+    const bool simulated = argc == 3 && QByteArray(argv[2]) == "--simulated";
+    if (argc != 2 && !simulated) {
+        std::fprintf(stderr, "usage: dravik-screenshots OUTPUT_FOLDER [--simulated]\n");
         return 2;
     }
     QDir out(QString::fromLocal8Bit(argv[1]));
@@ -54,19 +72,29 @@ int main(int argc, char** argv)
     SystemClock clock;
     ScriptedPrompter prompter;
     PortList ports;
-    ports.add(std::make_unique<ScriptedPort>(QStringLiteral("ttyUSB0")));
+    if (simulated) ports.add(createSimulatedModulePort());
+    else ports.add(std::make_unique<ScriptedPort>(QStringLiteral("ttyUSB0")));
     WdwMainEnvironment env;
     env.ports = &ports;
     env.clock = &clock;
     env.prompter = &prompter;
     env.preferencesFolder = QStandardPaths::writableLocation(QStandardPaths::ConfigLocation);
-    env.view3DFactory = createQt3DView;
+    env.view3DFactory = createOpenGLView;
 
     std::unique_ptr<WdwMain> window = app.createMainWindow(env);
     window->move(20, 20);
     window->show();
     pause(500);
     bool ok = true;
+    if (simulated) {
+        // A first run has no port chosen: choose the simulated module, as a user would.
+        window->PopupSerialPort->setCurrentIndex(0);
+        window->PopupSerialPort_Change();
+    }
+    if (simulated && !waitFor([&] { return window->mConnected && !window->mReadConfiguration; }, 15000)) {
+        std::fprintf(stderr, "the simulated module did not answer\n");
+        ok = false;
+    }
     for (int tab = 0; tab < window->TabMain->count(); ++tab) {
         window->TabMain->setCurrentIndex(tab);
         pause(400);
@@ -79,6 +107,20 @@ int main(int argc, char** argv)
     pause(300);
     ok = save(window.get(), out.filePath(QStringLiteral("tab3-Test-contrast.png"))) && ok;
     window->CheckContrast->setChecked(false);
+
+    if (simulated && ok) {
+        // A calibration: part of the turn, then a full turn and Stop.
+        window->TabMain->setCurrentIndex(2);
+        window->PushCalibrationStart->click();
+        ok = waitFor([&] { return window->mUserCalDataCount >= 25; }, 15000) && ok;
+        pause(400);
+        ok = save(window.get(), out.filePath(QStringLiteral("tab2-Calibration-collecting.png"))) && ok;
+        ok = waitFor([&] { return window->mUserCalDataCount >= 90; }, 30000) && ok;
+        window->PushCalibrationStart->click();
+        ok = waitFor([&] { return !window->mUserCalibration; }, 15000) && ok;
+        pause(400);
+        ok = save(window.get(), out.filePath(QStringLiteral("tab2-Calibration-stopped.png"))) && ok;
+    }
 
     window->TabMain->setCurrentIndex(0);
     app.AppleAboutZunoStudio_Action();

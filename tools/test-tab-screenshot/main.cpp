@@ -22,7 +22,7 @@
 
 #include "link/portlist.h"
 #include "link/systemclock.h"
-#include "readings/view3d_qt.h"
+#include "readings/view3d_gl.h"
 #include "sim/simulatedport.h"
 #include "ui/prompter.h"
 #include "ui/wdwmain.h"
@@ -90,7 +90,7 @@ int main(int argc, char** argv)
     env.prompter = &prompter;
     env.clock = &clock;
     env.preferencesFolder = prefs.path();
-    env.view3DFactory = createQt3DView;
+    env.view3DFactory = createOpenGLView;
     WdwMain window(env);
     window.move(0, 0);
     window.show();

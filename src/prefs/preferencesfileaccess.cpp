@@ -1,0 +1,90 @@
+#include "preferencesfileaccess.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace prefs {
+namespace {
+QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+QString notRegular(mode_t mode)
+{
+    if (S_ISDIR(mode)) return QStringLiteral("it is a folder");
+    if (S_ISFIFO(mode)) return QStringLiteral("it is a FIFO, not a regular file");
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return QStringLiteral("it is a device, not a regular file");
+    return QStringLiteral("it is not a regular file");
+}
+}  // namespace
+
+bool isText(QByteArrayView text)
+{
+    for (char c : text) {
+        const auto byte = quint8(c);
+        if ((byte < 0x20 && c != '\t' && c != '\r' && c != '\n') || byte == 0x7f) return false;
+    }
+    return true;
+}
+
+FileRead readFile(const QString& path)
+{
+    FileRead result;
+    const QByteArray name = QFile::encodeName(path);
+    // Non-blocking, so that opening a FIFO returns at once; whether it is a regular
+    // file is then asked of what was opened, not of the path.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT) return result;  // also a link that points nowhere
+        result.outcome = FileRead::Outcome::Refused;
+        result.why = systemError(error);
+        return result;
+    }
+    QFile file;
+    result.outcome = FileRead::Outcome::Refused;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        result.why = file.errorString();
+        return result;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        result.why = systemError(errno);
+        return result;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        result.why = notRegular(status.st_mode);
+        return result;
+    }
+    // One byte more than allowed tells a file that is too large, even one that grows.
+    QByteArray text = file.read(kLargestFile + 1);
+    if (file.error() != QFileDevice::NoError) {
+        result.why = file.errorString();
+        return result;
+    }
+    if (text.size() > kLargestFile) {
+        result.why = QStringLiteral("it is larger than %1 KiB").arg(kLargestFile / 1024);
+        return result;
+    }
+    if (!isText(text)) {
+        result.why = QStringLiteral("it is not a preferences file");
+        return result;
+    }
+    result.outcome = FileRead::Outcome::Read;
+    result.text = std::move(text);
+    return result;
+}
+
+QString unsafeToWrite(const QString& path)
+{
+    struct stat status {};
+    // Followed through links, as the write would be.
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0) return QString();
+    return S_ISREG(status.st_mode) ? QString() : notRegular(status.st_mode);
+}
+
+}  // namespace prefs

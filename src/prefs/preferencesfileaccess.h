@@ -1,0 +1,31 @@
+#pragma once
+// Guarded access to the preferences file's path: it is read only when it is a regular
+// file of a sane size holding text, and written only where that cannot write into a
+// device or a FIFO. Anything else at the path is not ours.
+#include <QByteArray>
+#include <QString>
+
+namespace prefs {
+
+// The file has five short lines; anything larger is not a preferences file.
+inline constexpr qint64 kLargestFile = 64 * 1024;
+
+struct FileRead {
+    enum class Outcome { Missing, Read, Refused };
+    Outcome outcome = Outcome::Missing;
+    QByteArray text;  // Read: the file's bytes
+    QString why;      // Refused: why it is not used, as the system log says it
+};
+
+// Never blocks on the path: a FIFO or a device is refused without being read.
+FileRead readFile(const QString& path);
+
+// Whether text can be the preferences file's: no bytes that a text file does not hold
+// (controls other than tab, CR and LF). Empty text is a file with nothing set.
+bool isText(QByteArrayView text);
+
+// Why writing the path would be unsafe (something other than a regular file is
+// there), or an empty string when it may be written.
+QString unsafeToWrite(const QString& path);
+
+}  // namespace prefs

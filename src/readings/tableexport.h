@@ -1,0 +1,26 @@
+#pragma once
+// Writes a list as tab-separated text: a heading line, then one line per row, every
+// field followed by a tab. Files are written through QSaveFile, so a failed export
+// leaves neither a partial file nor a damaged earlier one; the user is told which
+// file failed and why. A long export shows its progress and can be cancelled.
+#include <QByteArray>
+#include <QStringList>
+#include <functional>
+
+class Prompter;
+class QWidget;
+
+// What an export needs to know of a list.
+struct ExportedList {
+    QStringList headings;
+    qsizetype rows = 0;
+    // Appends row's fields, each followed by a tab, without the line end.
+    std::function<void(qsizetype row, QByteArray& line)> appendRow;
+    // False once the rows being written have gone (the list was cleared meanwhile).
+    std::function<bool()> stillThere = [] { return true; };
+};
+
+// Asks for the file (offering defaultName), then takes the list and writes it. Nothing
+// happens when the user cancels the dialog.
+void exportList(QWidget* window, Prompter* prompter, const QString& defaultName,
+                const std::function<ExportedList()>& takeList);

@@ -1,0 +1,462 @@
+#include "view3d_gl.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QElapsedTimer>
+#include <QOffscreenSurface>
+#include <QOpenGLBuffer>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QOpenGLShaderProgram>
+#include <QOpenGLFramebufferObject>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <map>
+#include <vector>
+
+#include "orientation.h"
+#include "scenemesh.h"
+
+namespace {
+
+// Scene settings of the Test tab's view.
+const QColor kSkyColour(229, 229, 229);
+constexpr float kAmbientLevel = 0.30f;  // white ambient light
+constexpr float kFloodLevel = 0.90f;    // white directional light
+// The flood light comes over the viewer's left shoulder.
+const QVector3D kFloodDirection = QVector3D(-0.3f, -0.5f, 1.0f).normalized();
+
+// Frames a second at most. A heading arrives up to 200 times a second at the line's
+// full rate; frames are drawn only when something changed, and never more often than
+// this. A software rasterizer draws each frame on the processor, so it gets fewer.
+constexpr int kFramesPerSecond = 60;
+constexpr int kSoftwareFramesPerSecond = 20;
+
+// OpenGL 2.0 / GLSL 1.10 and OpenGL ES 2.0 alike, so that old cards and Mesa's
+// software rasterizer run them. Matte lighting per pixel: ambient plus diffuse.
+const char* const kVertexShader = R"(
+attribute vec3 position;
+attribute vec3 normal;
+attribute vec3 colour;
+uniform mat4 objectToClip;
+uniform mat3 normalToWorld;
+varying vec3 worldNormal;
+varying vec3 paint;
+void main()
+{
+    worldNormal = normalToWorld * normal;
+    paint = colour;
+    gl_Position = objectToClip * vec4(position, 1.0);
+}
+)";
+
+const char* const kFragmentShader = R"(
+#ifdef GL_ES
+precision mediump float;
+#endif
+uniform vec3 towardLight;
+uniform float ambient;
+uniform float flood;
+varying vec3 worldNormal;
+varying vec3 paint;
+void main()
+{
+    float facing = max(dot(normalize(worldNormal), towardLight), 0.0);
+    gl_FragColor = vec4(min(paint * (ambient + flood * facing), 1.0), 1.0);
+}
+)";
+
+// Desktop OpenGL's names for reading pixels as 0xAARRGGBB words (not in OpenGL ES).
+constexpr GLenum kBgra = 0x80E1;                 // GL_BGRA
+constexpr GLenum kPacked8888Reversed = 0x8367;  // GL_UNSIGNED_INT_8_8_8_8_REV
+
+bool buildProgram(QOpenGLShaderProgram& program)
+{
+    return program.addShaderFromSourceCode(QOpenGLShader::Vertex, kVertexShader) &&
+           program.addShaderFromSourceCode(QOpenGLShader::Fragment, kFragmentShader) &&
+           program.link();
+}
+
+struct OpenGLProbe {
+    bool available = false;
+    bool software = false;
+};
+
+// One context made and asked once: whether OpenGL works here and is new enough for
+// the shaders (which are built to be sure), and whether it is a software rasterizer
+// (Mesa's llvmpipe, softpipe or swrast, as under Xvfb), which draws every pixel on
+// the processor.
+OpenGLProbe probeOpenGL()
+{
+    OpenGLProbe probe;
+    QOffscreenSurface surface;
+    surface.create();
+    if (!surface.isValid()) return probe;
+    QOpenGLContext context;
+    if (!context.create() || !context.makeCurrent(&surface)) return probe;
+    if (context.format().majorVersion() >= 2) {
+        QOpenGLShaderProgram program;
+        probe.available = buildProgram(program);
+    }
+    const auto* name = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
+    const QByteArray renderer = QByteArray(name ? name : "").toLower();
+    for (const char* word : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
+        if (renderer.contains(word)) probe.software = true;
+    context.doneCurrent();
+    return probe;
+}
+
+const OpenGLProbe& openGL()
+{
+    static const OpenGLProbe probe = probeOpenGL();
+    return probe;
+}
+
+}  // namespace
+
+bool openGLAvailable() { return openGL().available; }
+
+bool softwareOpenGL() { return openGL().software; }
+
+namespace {
+
+// What a machine without 3D support gets: an empty area and no object group.
+class AbsentView3D final : public View3D {
+public:
+    explicit AbsentView3D(QWidget* parent) : mWidget(new QWidget(parent)) {}
+    QWidget* widget() override { return mWidget; }
+    bool hasObjectGroup() const override { return false; }
+    Object createObject(const QByteArray&) override { return -1; }
+    void setScale(Object, float) override {}
+    void setPositionY(Object, float) override {}
+    void appendObject(Object) override {}
+    void setCameraPositionZ(float) override {}
+    void yawCamera(double) override {}
+    void yaw(Object, double) override {}
+    void pitch(Object, double) override {}
+    void roll(Object, double) override {}
+    void setOrientation(Object, double, double, double, double) override {}
+    void setBackgroundColor(const QColor&) override {}
+    void redraw() override {}
+
+private:
+    QWidget* mWidget;  // owned by its parent
+};
+
+// What the view shows: the camera, the sky and the objects, apart from the drawing.
+struct Scene {
+    struct Shape {
+        scenemesh::Mesh mesh;
+        // Made on the first frame.
+        QOpenGLBuffer buffer{QOpenGLBuffer::VertexBuffer};
+        QOpenGLBuffer triangles{QOpenGLBuffer::IndexBuffer};
+        GLenum indexType = GL_UNSIGNED_SHORT;
+    };
+    struct Item {
+        Shape* shape;
+        float scale = 1;
+        QVector3D position;
+        QQuaternion orientation;
+        bool appended = false;
+    };
+    orientation::Camera camera;
+    QColor sky = kSkyColour;
+    std::vector<Item> items;
+    // One model text is read once; every object made from it shares its vertex buffer.
+    std::map<QByteArray, std::unique_ptr<Shape>> shapes;
+};
+
+// Draws the scene with OpenGL into a framebuffer of its own and shows the picture as a
+// plain widget. A QOpenGLWidget would be simpler, but with one in it the whole window
+// is composed through OpenGL on every paint: on a software rasterizer that costs
+// several times the 3D frame itself, for every repaint of the heading digits too.
+class SceneWidget final : public QWidget, private QOpenGLFunctions {
+public:
+    SceneWidget(Scene& scene, QWidget* parent) : QWidget(parent), mScene(scene)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+    ~SceneWidget() override
+    {
+        if (!mContext || !mContext->makeCurrent(&mSurface)) return;
+        for (auto& [text, shape] : mScene.shapes) {
+            shape->buffer.destroy();
+            shape->triangles.destroy();
+        }
+        mProgram.reset();
+        mFramebuffer.reset();
+        mResolved.reset();
+        mContext->doneCurrent();
+    }
+
+    // The scene changed: the next paint draws a new frame.
+    void markChanged() { mChanged = true; }
+    // Milliseconds since the last frame was drawn; -1 before the first.
+    qint64 sinceFrame() const { return mSinceFrame.isValid() ? mSinceFrame.elapsed() : -1; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        // Parked out of sight: nothing worth a frame.
+        if (width() <= 1 || height() <= 1) {
+            painter.fillRect(rect(), mScene.sky);
+            return;
+        }
+        const QSize pixels = size() * devicePixelRatio();
+        if (mChanged || mFrame.size() != pixels) drawFrame(pixels);
+        if (mFrame.isNull())
+            painter.fillRect(rect(), mScene.sky);
+        else
+            painter.drawImage(rect(), mFrame);
+    }
+
+private:
+    bool makeCurrent()
+    {
+        if (mContext)
+            return QOpenGLContext::currentContext() == mContext.get() || mContext->makeCurrent(&mSurface);
+        if (mFailed) return false;
+        mFailed = true;  // until every step below worked
+        auto context = std::make_unique<QOpenGLContext>();
+        if (!context->create()) return false;
+        mSurface.setFormat(context->format());
+        mSurface.create();
+        if (!context->makeCurrent(&mSurface)) return false;
+        mContext = std::move(context);
+        initializeOpenGLFunctions();
+        mProgram = std::make_unique<QOpenGLShaderProgram>();
+        if (!buildProgram(*mProgram)) mProgram.reset();
+        mFailed = false;
+        return true;
+    }
+
+    void drawFrame(const QSize& pixels)
+    {
+        mSinceFrame.start();
+        mChanged = false;
+        if (!makeCurrent() || !prepareFramebuffers(pixels) || !mFramebuffer->bind()) {
+            mFrame = QImage();
+            return;
+        }
+        glViewport(0, 0, pixels.width(), pixels.height());
+        drawScene(float(pixels.width()) / float(pixels.height()));
+        if (mResolved) {
+            QOpenGLFramebufferObject::blitFramebuffer(mResolved.get(), mFramebuffer.get());
+            mResolved->bind();
+        }
+        readFrame(pixels);
+        QOpenGLFramebufferObject::bindDefault();
+        // The context stays current: nothing else in the program draws with OpenGL,
+        // and making it current again for every frame costs a round trip.
+    }
+
+    bool prepareFramebuffers(const QSize& pixels)
+    {
+        if (mFramebuffer && mFramebuffer->size() == pixels) return true;
+        mResolved.reset();
+        QOpenGLFramebufferObjectFormat format;
+        format.setAttachment(QOpenGLFramebufferObject::Depth);
+        // Multisampling doubles a software frame's cost; a GPU smooths the edges, and
+        // the picture is read from a plain copy.
+        if (!softwareOpenGL() && QOpenGLFramebufferObject::hasOpenGLFramebufferBlit()) {
+            format.setSamples(4);
+            mResolved = std::make_unique<QOpenGLFramebufferObject>(pixels);
+        }
+        mFramebuffer = std::make_unique<QOpenGLFramebufferObject>(pixels, format);
+        return mFramebuffer->isValid() && (!mResolved || mResolved->isValid());
+    }
+
+    // The frame is drawn upside down (see drawScene), so OpenGL's bottom-up rows come
+    // out top-down as an image's; desktop OpenGL hands them over in the image's own
+    // pixel layout, which the window then copies without converting.
+    void readFrame(const QSize& pixels)
+    {
+        const bool gles = mContext->isOpenGLES();
+        const QImage::Format format = gles ? QImage::Format_RGBX8888 : QImage::Format_RGB32;
+        if (mFrame.size() != pixels || mFrame.format() != format) mFrame = QImage(pixels, format);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        if (gles)
+            glReadPixels(0, 0, pixels.width(), pixels.height(), GL_RGBA, GL_UNSIGNED_BYTE, mFrame.bits());
+        else
+            glReadPixels(0, 0, pixels.width(), pixels.height(), kBgra, kPacked8888Reversed, mFrame.bits());
+    }
+
+    void drawScene(float aspect)
+    {
+        const QColor& sky = mScene.sky;
+        glClearColor(float(sky.redF()), float(sky.greenF()), float(sky.blueF()), 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (!mProgram) return;
+        glEnable(GL_DEPTH_TEST);
+
+        mProgram->bind();
+        QMatrix4x4 worldToClip;
+        worldToClip.scale(1, -1, 1);  // upside down, for the image's row order
+        worldToClip *= orientation::viewProjection(mScene.camera, aspect);
+        mProgram->setUniformValue("towardLight", -kFloodDirection);
+        mProgram->setUniformValue("ambient", kAmbientLevel);
+        mProgram->setUniformValue("flood", kFloodLevel);
+        const int position = mProgram->attributeLocation("position");
+        const int normal = mProgram->attributeLocation("normal");
+        const int colour = mProgram->attributeLocation("colour");
+        for (int location : {position, normal, colour}) mProgram->enableAttributeArray(location);
+        constexpr int stride = scenemesh::kFloatsPerVertex * sizeof(float);
+        for (Scene::Item& item : mScene.items) {
+            Scene::Shape& shape = *item.shape;
+            if (!item.appended || shape.mesh.triangles.empty()) continue;
+            if (!shape.buffer.isCreated()) upload(shape);
+            if (!shape.buffer.bind() || !shape.triangles.bind()) continue;
+            mProgram->setAttributeBuffer(position, GL_FLOAT, scenemesh::kPositionOffset * sizeof(float), 3, stride);
+            mProgram->setAttributeBuffer(normal, GL_FLOAT, scenemesh::kNormalOffset * sizeof(float), 3, stride);
+            mProgram->setAttributeBuffer(colour, GL_FLOAT, scenemesh::kColourOffset * sizeof(float), 3, stride);
+            const QMatrix4x4 toWorld = orientation::objectToWorld(item.position, item.scale, item.orientation);
+            mProgram->setUniformValue("objectToClip", worldToClip * toWorld);
+            mProgram->setUniformValue("normalToWorld", toWorld.normalMatrix());
+            glDrawElements(GL_TRIANGLES, GLsizei(shape.mesh.triangles.size()), shape.indexType, nullptr);
+            shape.triangles.release();
+            shape.buffer.release();
+        }
+        for (int location : {position, normal, colour}) mProgram->disableAttributeArray(location);
+        mProgram->release();
+    }
+
+    static void upload(Scene::Shape& shape)
+    {
+        const scenemesh::Mesh& mesh = shape.mesh;
+        shape.buffer.create();
+        shape.buffer.bind();
+        shape.buffer.allocate(mesh.vertices.data(), int(mesh.vertices.size() * sizeof(float)));
+        shape.buffer.release();
+        shape.triangles.create();
+        shape.triangles.bind();
+        // Short indices where they reach, as OpenGL ES 2 has no others without an
+        // extension.
+        if (mesh.vertexCount() <= 0x10000) {
+            const std::vector<quint16> shortIndices(mesh.triangles.begin(), mesh.triangles.end());
+            shape.triangles.allocate(shortIndices.data(), int(shortIndices.size() * sizeof(quint16)));
+            shape.indexType = GL_UNSIGNED_SHORT;
+        } else {
+            shape.triangles.allocate(mesh.triangles.data(), int(mesh.triangles.size() * sizeof(quint32)));
+            shape.indexType = GL_UNSIGNED_INT;
+        }
+        shape.triangles.release();
+    }
+
+    Scene& mScene;
+    QOffscreenSurface mSurface;
+    std::unique_ptr<QOpenGLContext> mContext;
+    bool mFailed = false;  // the context could not be made; the view shows only the sky
+    std::unique_ptr<QOpenGLShaderProgram> mProgram;
+    std::unique_ptr<QOpenGLFramebufferObject> mFramebuffer;
+    std::unique_ptr<QOpenGLFramebufferObject> mResolved;  // the multisampled frame, resolved
+    QImage mFrame;  // the last frame drawn
+    bool mChanged = true;
+    QElapsedTimer mSinceFrame;
+};
+
+class OpenGLView3D final : public View3D {
+public:
+    explicit OpenGLView3D(QWidget* parent) : mWidget(new SceneWidget(mScene, parent))
+    {
+        mFrameIntervalMs = 1000 / (softwareOpenGL() ? kSoftwareFramesPerSecond : kFramesPerSecond);
+        mFrameDue.setSingleShot(true);
+        mFrameDue.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&mFrameDue, &QTimer::timeout, [this] {
+            if (canDraw()) mWidget->update();
+        });
+    }
+
+    // The widget draws from this view's scene, so it goes with the view (unless its
+    // parent took it first).
+    ~OpenGLView3D() override { delete mWidget.data(); }
+
+    QWidget* widget() override { return mWidget; }
+    bool hasObjectGroup() const override { return true; }
+
+    Object createObject(const QByteArray& modelText) override
+    {
+        std::unique_ptr<Scene::Shape>& shape = mScene.shapes[modelText];
+        if (!shape) {
+            shape = std::make_unique<Scene::Shape>();
+            shape->mesh = scenemesh::meshFor(modelText);
+        }
+        mScene.items.push_back(Scene::Item{shape.get()});
+        return Object(mScene.items.size() - 1);
+    }
+
+    void setScale(Object object, float scale) override
+    {
+        if (Scene::Item* item = find(object)) item->scale = scale;
+    }
+    void setPositionY(Object object, float y) override
+    {
+        if (Scene::Item* item = find(object)) item->position.setY(y);
+    }
+    void appendObject(Object object) override
+    {
+        if (Scene::Item* item = find(object)) item->appended = true;
+    }
+    void setCameraPositionZ(float z) override { mScene.camera.position.setZ(z); }
+    void yawCamera(double radians) override
+    {
+        mScene.camera.orientation = orientation::turnedAboutOwnAxis(
+            mScene.camera.orientation, orientation::kVerticalAxis, radians);
+    }
+    void yaw(Object object, double radians) override { turn(object, orientation::kVerticalAxis, radians); }
+    void pitch(Object object, double radians) override { turn(object, orientation::kLateralAxis, radians); }
+    void roll(Object object, double radians) override { turn(object, orientation::kLongitudinalAxis, radians); }
+    void setOrientation(Object object, double x, double y, double z, double radians) override
+    {
+        if (Scene::Item* item = find(object))
+            item->orientation = orientation::axisAngle(QVector3D(float(x), float(y), float(z)), radians);
+    }
+    void setBackgroundColor(const QColor& colour) override
+    {
+        if (colour.isValid()) mScene.sky = colour;
+    }
+
+    // A frame when something changed, none sooner than a frame interval after the
+    // last, and none while the view is hidden or parked (it draws itself again when it
+    // is shown or resized).
+    void redraw() override
+    {
+        if (!mWidget) return;
+        mWidget->markChanged();
+        if (!canDraw() || mFrameDue.isActive()) return;
+        const qint64 since = mWidget->sinceFrame();
+        mFrameDue.start(int(since < 0 ? 0 : std::max<qint64>(0, mFrameIntervalMs - since)));
+    }
+
+private:
+    bool canDraw() const { return mWidget && mWidget->isVisible() && mWidget->width() > 1 && mWidget->height() > 1; }
+
+    Scene::Item* find(Object object)
+    {
+        return object >= 0 && size_t(object) < mScene.items.size() ? &mScene.items[size_t(object)] : nullptr;
+    }
+
+    void turn(Object object, const QVector3D& ownAxis, double radians)
+    {
+        if (Scene::Item* item = find(object))
+            item->orientation = orientation::turnedAboutOwnAxis(item->orientation, ownAxis, radians);
+    }
+
+    Scene mScene;  // before the widget, which draws from it
+    QPointer<SceneWidget> mWidget;
+    QTimer mFrameDue;
+    int mFrameIntervalMs = 16;
+};
+
+}  // namespace
+
+std::unique_ptr<View3D> createOpenGLView(QWidget* parent)
+{
+    if (openGLAvailable()) return std::make_unique<OpenGLView3D>(parent);
+    return std::make_unique<AbsentView3D>(parent);
+}

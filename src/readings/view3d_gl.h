@@ -1,0 +1,20 @@
+#pragma once
+// The 3D view drawn with OpenGL, with the scene settings of the Test tab: each model
+// text in one vertex buffer, lit by a white ambient and a white directional light,
+// drawn with a depth test on the window's colour into a framebuffer of the view's own,
+// and shown as a picture in a plain widget.
+#include <memory>
+
+#include "view3d.h"
+
+class QWidget;
+
+// Makes the view for the main window. When no OpenGL context can be made on this
+// machine, or its OpenGL is too old for the view's shaders, the view it returns has no
+// object group (the facility is absent) and only an empty widget.
+std::unique_ptr<View3D> createOpenGLView(QWidget* parent);
+
+// Whether an OpenGL context can be made here and runs the view's shaders.
+bool openGLAvailable();
+// Whether that OpenGL draws on the processor (a software rasterizer).
+bool softwareOpenGL();

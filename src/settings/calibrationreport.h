@@ -1,0 +1,52 @@
+#pragma once
+// What the Calibration tab tells the user about the points: while they come in, the
+// fitted ellipse and its centre under the trace and a line of guidance; once stopped,
+// the figures and a verdict. The running sums take each point once; the analysis is
+// brought up to date when the graph is painted, that is at the display's pace.
+#include <QObject>
+
+#include "calibrationanalysis.h"
+#include "calibrationgraphmath.h"
+
+class QImage;
+class QLabel;
+
+class CalibrationReport : public QObject {
+public:
+    CalibrationReport(QLabel* guidance, QLabel* result, QObject* parent);
+
+    // The point store was emptied (Clear, or the module began a calibration).
+    void reset();
+    // Start was pressed: guidance from now on.
+    void started(const float* x, const float* y, qsizetype n);
+    // Stop was pressed: the figures and the verdict are shown, and follow the points
+    // that still arrive until the module has halted.
+    void stopped(const float* x, const float* y, qsizetype n);
+    // The module ended the calibration: the final figures; returns the system log line.
+    QString finished(const float* x, const float* y, qsizetype n);
+    // Takes in the points not yet seen and updates the labels.
+    void refresh(const float* x, const float* y, qsizetype n);
+    // The fitted ellipse and a cross at its centre, on the graph's scale (w by h usable),
+    // drawn into the graph's off-screen image before the trace.
+    void paintOverlay(QImage& image, const calgraph::Scaling& s, int w, int h) const;
+
+    const calanalysis::Analysis& analysis() const { return mAnalysis; }
+    // Changes whenever the point store is emptied.
+    quint64 generation() const { return mGeneration; }
+
+    static QColor overlayColour() { return QColor(230, 100, 0); }
+
+private:
+    enum class Phase { Idle, Collecting, Stopped };
+    void showLabels();
+
+    QLabel* mGuidance;
+    QLabel* mResult;
+    Phase mPhase = Phase::Idle;
+    calanalysis::CalibrationSums mSums;
+    qsizetype mFed = 0;           // points of the store taken into the sums
+    qsizetype mAnalysedAt = -1;   // mFed when mAnalysis was worked out
+    bool mAnalysedFully = false;  // with the worst heading error, which only the result shows
+    calanalysis::Analysis mAnalysis;
+    quint64 mGeneration = 0;
+};

@@ -1,0 +1,331 @@
+// What the Calibration tab says about a calibration: guidance while the points come
+// in, the fitted ellipse under the trace (whose pixels stay as they are), the figures
+// and the verdict at Stop, one log line when the module ends it, the export of the
+// points, and the simulated module's own distortion found again.
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <numbers>
+
+#include "settings/calibrationgraphmath.h"
+#include "settings/calibrationreport.h"
+#include "sim/simulatedport.h"
+#include "ui/controls.h"
+#include "windowfixture.h"
+
+namespace {
+QByteArray sentence(double x, double y)
+{
+    return "$X" + QByteArray::number(x, 'f', 4) + "Y" + QByteArray::number(y, 'f', 4) + "Z0.400T20.0*00\r\n";
+}
+
+// Point k of n on an ellipse with the major axis along X.
+QPointF onEllipse(int k, int n, double cx, double cy, double a, double b, double startDegrees = 0)
+{
+    const double t = (startDegrees + 360.0 * k / n) * std::numbers::pi / 180;
+    return {cx + a * std::cos(t), cy + b * std::sin(t)};
+}
+
+bool isBlue(QRgb c) { return qAlpha(c) == 255 && qRed(c) == 0 && qGreen(c) == 0 && qBlue(c) == 255; }
+bool isOverlay(QRgb c) { return qAlpha(c) == 255 && QColor(c).rgb() == CalibrationReport::overlayColour().rgb(); }
+
+double numberAfter(const QString& text, const QString& pattern)
+{
+    const QRegularExpressionMatch m = QRegularExpression(pattern).match(text);
+    return m.hasMatch() ? m.captured(1).toDouble() : std::nan("");
+}
+
+constexpr int kPatience = 15000;  // ms; the suite may share a busy machine
+}  // namespace
+
+class TestCalibrationReport : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void guidanceResultAndLogFollowTheCalibration();
+    void tooFewPointsShowNoFigures();
+    void overlayLeavesTheTraceAsItIs();
+    void exportWritesThePoints();
+    void exportFailureLeavesNoFile();
+    void simulatedModuleDistortionFound_data();
+    void simulatedModuleDistortionFound();
+
+private:
+    void module(const QByteArray& bytes);
+    void startCollecting();
+    QImage paintGraph();
+
+    std::unique_ptr<WindowFixture> f;
+};
+
+void TestCalibrationReport::init()
+{
+    f = std::make_unique<WindowFixture>();
+    f->window->CanvasUserCalGraph->setGeometry(0, 0, 449, 449);
+}
+
+void TestCalibrationReport::cleanup() { f.reset(); }
+
+// The module's bytes land in the receive buffer; one dispatcher tick follows.
+void TestCalibrationReport::module(const QByteArray& bytes)
+{
+    f->window->mInputStr += bytes;
+    f->window->TimerSerialControl_Action();
+}
+
+void TestCalibrationReport::startCollecting()
+{
+    f->connect();
+    f->window->TabMain->setCurrentIndex(2);
+    f->window->PushCalibrationStart->click();
+    module("$em=e*\r\n$mpcal=e*\r\n");
+    QCOMPARE(f->port->takeWritten(), QByteArray("em=e\rmpcal=e\rgo\r"));
+}
+
+QImage TestCalibrationReport::paintGraph()
+{
+    QImage image(449, 449, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    f->window->CanvasUserCalGraph->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    return image;
+}
+
+void TestCalibrationReport::guidanceResultAndLogFollowTheCalibration()
+{
+    startCollecting();
+    WdwMain& w = *f->window;
+    QCOMPARE(w.StaticCalibrationGuidance->text(),
+             QStringLiteral("No points yet\nTurn the module slowly through a full circle, held level"));
+    // Half a turn of an ellipse round (0.05, -0.03), 0.22 by 0.18.
+    QByteArray half;
+    for (int k = 0; k < 36; ++k) {
+        const QPointF p = onEllipse(k, 72, 0.05, -0.03, 0.22, 0.18, 2);
+        half += sentence(p.x(), p.y());
+    }
+    module(half);
+    QCOMPARE(w.mUserCalDataCount, 36);
+    paintGraph();  // the labels follow when the graph is painted
+    QCOMPARE(w.StaticCalibrationGuidance->text(),
+             QStringLiteral("36 points collected\nKeep turning slowly: 180° of 360° covered"));
+    QVERIFY(w.StaticCalibrationResult->text().isEmpty());
+
+    QByteArray rest;
+    for (int k = 36; k < 72; ++k) {
+        const QPointF p = onEllipse(k, 72, 0.05, -0.03, 0.22, 0.18, 2);
+        rest += sentence(p.x(), p.y());
+    }
+    module(rest);
+    const QImage image = paintGraph();
+    QCOMPARE(w.StaticCalibrationGuidance->text(), QStringLiteral("72 points collected\nFull turn collected: press Stop"));
+    // The cross at the fitted centre, in the overlay's colour.
+    const calgraph::Scaling s = calgraph::scale(w.mUserCalDataX.constData(), w.mUserCalDataY.constData(), 72);
+    const QPoint centre = calgraph::pixel(s, 0.05f, -0.03f, 448, 448);
+    int crossPixels = 0;
+    for (int d = -5; d <= 5; ++d)
+        crossPixels += isOverlay(image.pixel(centre + QPoint(d, 0))) + isOverlay(image.pixel(centre + QPoint(0, d)));
+    QVERIFY2(crossPixels >= 18, qPrintable(QString::number(crossPixels)));
+
+    f->settle();
+    w.PushCalibrationStart->click();
+    QCOMPARE(f->port->takeWritten(), QByteArray("h\r"));
+    QCOMPARE(w.StaticCalibrationGuidance->text(), QStringLiteral("72 points collected, 360° of 360° covered"));
+    const QString result = w.StaticCalibrationResult->text();
+    QVERIFY2(result.startsWith(QStringLiteral("Good calibration.\n")), qPrintable(result));
+    QVERIFY2(result.contains(QStringLiteral("Centre: X 0.0500, Y -0.0300")), qPrintable(result));
+    QVERIFY2(result.contains(QStringLiteral("Soft iron: ratio 0.818")), qPrintable(result));
+    // A point still on its way counts, then the module confirms the end.
+    const QPointF late = onEllipse(5, 72, 0.05, -0.03, 0.22, 0.18, 7);
+    module(sentence(late.x(), late.y()) + "$h*\r\n$mpcal=d*\r\n");
+    QCOMPARE(f->port->takeWritten(), QByteArray("mpcal=d\rsave\r"));
+    QCOMPARE(w.StaticCalibrationGuidance->text(), QStringLiteral("73 points collected, 360° of 360° covered"));
+    const QStringList log = f->newLog();
+    QCOMPARE(log.size(), 2);
+    QCOMPARE(log[0], QStringLiteral("Stopped user calibration."));
+    QVERIFY2(log[1].startsWith(QStringLiteral("Calibration result: good calibration; hard iron 0.0583 (29.2% of the "
+                                              "field), soft-iron ratio 0.818")),
+             qPrintable(log[1]));
+    QVERIFY(log[1].contains(QStringLiteral("360° of 360° covered")));
+
+    // Clear empties the figures with the points.
+    w.PushCalibrationClear->click();
+    QVERIFY(w.StaticCalibrationGuidance->text().isEmpty());
+    QVERIFY(w.StaticCalibrationResult->text().isEmpty());
+    QVERIFY(!w.calibrationReport()->analysis().enoughData());
+}
+
+void TestCalibrationReport::tooFewPointsShowNoFigures()
+{
+    startCollecting();
+    WdwMain& w = *f->window;
+    module(sentence(1, 0) + sentence(0, 1) + sentence(-1, 0) + sentence(0, -1));
+    w.PushCalibrationStart->click();
+    QCOMPARE(w.StaticCalibrationResult->text(),
+             QStringLiteral("Not enough data: a calibration needs at least five points spread round a circle."));
+    f->settle();
+    module("$h*\r\n$mpcal=d*\r\n");
+    QCOMPARE(f->newLog(), QStringList{QStringLiteral("Calibration result: not enough data (4 points)")});
+    // The points of a stray stream before the module's start do not count.
+    w.PushCalibrationStart->click();
+    module(sentence(5, 5) + sentence(6, 6));
+    QCOMPARE(w.mUserCalDataCount, 6);
+    module("$em=e*\r\n$mpcal=e*\r\n");
+    QCOMPARE(w.mUserCalDataCount, 0);
+    paintGraph();
+    QCOMPARE(w.StaticCalibrationGuidance->text(),
+             QStringLiteral("No points yet\nTurn the module slowly through a full circle, held level"));
+}
+
+void TestCalibrationReport::overlayLeavesTheTraceAsItIs()
+{
+    WdwMain& w = *f->window;
+    const int n = 150;
+    w.mUserCalDataX.resize(n);
+    w.mUserCalDataY.resize(n);
+    for (int k = 0; k < n; ++k) {
+        const QPointF p = onEllipse(k, n, 120, -40, 300, 180);
+        w.mUserCalDataX[k] = float(p.x());
+        w.mUserCalDataY[k] = float(p.y());
+    }
+    w.mUserCalDataCount = n;
+    const QImage image = paintGraph();
+    QVERIFY(w.calibrationReport()->analysis().enoughData());
+
+    // The trace alone, drawn the way the graph draws it.
+    const calgraph::Scaling s = calgraph::scale(w.mUserCalDataX.constData(), w.mUserCalDataY.constData(), n);
+    QPolygon line(n);
+    for (int k = 0; k < n; ++k) line[k] = calgraph::pixel(s, w.mUserCalDataX[k], w.mUserCalDataY[k], 448, 448);
+    QImage trace(449, 449, QImage::Format_ARGB32_Premultiplied);
+    trace.fill(Qt::transparent);
+    calgraph::drawPolyline(trace, line, qRgb(0, 0, 255));
+
+    int overlay = 0;
+    for (int y = 0; y < 449; ++y) {
+        for (int x = 0; x < 449; ++x) {
+            const bool blue = isBlue(trace.pixel(x, y));
+            if (isBlue(image.pixel(x, y)) != blue)
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2 differs from the trace").arg(x).arg(y)));
+            if (!blue) {
+                const QRgb c = image.pixel(x, y);
+                QVERIFY2(qAlpha(c) == 0 || isOverlay(c), qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
+                overlay += isOverlay(c);
+            }
+        }
+    }
+    // The cross and whatever of the ellipse the trace leaves uncovered.
+    QVERIFY2(overlay >= 20, qPrintable(QString::number(overlay)));
+}
+
+void TestCalibrationReport::exportWritesThePoints()
+{
+    WdwMain& w = *f->window;
+    // The arrays may hold more than the count; only the counted points are written.
+    w.mUserCalDataX = {-12.5f, 140.0f, 0.1f, 99.0f};
+    w.mUserCalDataY = {30.25f, -40.0f, 1e-7f, 99.0f};
+    w.mUserCalDataCount = 3;
+    const QString path = f->prefsFolder.filePath(QStringLiteral("points.txt"));
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("an older file\n");
+    old.close();
+    f->prompter.prepareSave(path);
+    w.PushCalibrationExport->click();
+    QCOMPARE(f->prompter.lastDefaultName, QStringLiteral("ZunoStudioCalibration"));
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), QByteArray("Index\tX\tY\t\n0\t-12.5\t30.25\t\n1\t140\t-40\t\n2\t0.1\t1e-07\t\n"));
+    QVERIFY(f->prompter.shown.isEmpty());
+
+    // Cancelled: nothing written, nothing said.
+    f->prompter.prepareSave(QString());
+    w.PushCalibrationExport->click();
+    QVERIFY(f->prompter.shown.isEmpty());
+}
+
+void TestCalibrationReport::exportFailureLeavesNoFile()
+{
+    WdwMain& w = *f->window;
+    w.mUserCalDataX = {1, 2};
+    w.mUserCalDataY = {3, 4};
+    w.mUserCalDataCount = 2;
+    const QString path = f->prefsFolder.filePath(QStringLiteral("missing/points.txt"));
+    f->prompter.prepareSave(path);
+    w.PushCalibrationExport->click();
+    QCOMPARE(f->prompter.shown.size(), 1);
+    QVERIFY(f->prompter.shown[0].startsWith(QStringLiteral("The file ")));
+    QVERIFY(!QFile::exists(path));
+}
+
+void TestCalibrationReport::simulatedModuleDistortionFound_data()
+{
+    QTest::addColumn<double>("hardX");
+    QTest::addColumn<double>("hardY");
+    QTest::addColumn<double>("softY");
+    QTest::addColumn<double>("noise");
+    QTest::newRow("the module as it comes") << ZunoMotion().hardIronX << ZunoMotion().hardIronY
+                                            << ZunoMotion().softIronY << ZunoMotion().noise;
+    QTest::newRow("strong soft iron, more noise") << -0.05 << 0.09 << 0.7 << 0.004;
+    QTest::newRow("Y stretched beyond X") << 0.02 << 0.03 << 1.25 << 0.002;
+}
+
+void TestCalibrationReport::simulatedModuleDistortionFound()
+{
+    QFETCH(double, hardX);
+    QFETCH(double, hardY);
+    QFETCH(double, softY);
+    QFETCH(double, noise);
+    f.reset();
+    ZunoSettings settings;
+    settings.asicPeriodRow = 0;  // a sample every few milliseconds
+    ZunoMotion motion;
+    motion.hardIronX = hardX;
+    motion.hardIronY = hardY;
+    motion.softIronY = softY;
+    motion.noise = noise;
+    motion.calibrationTurnRate = 240;  // a turn in 1.5 s
+
+    QTemporaryDir folder;
+    QFile prefs(folder.filePath(QStringLiteral("DravikStudio.pref")));
+    QVERIFY(prefs.open(QIODevice::WriteOnly));
+    prefs.write("SERIALPORT:0\nBAUDRATE:8\nCONTRAST:FALSE\nAUTOSCROLL:FALSE\nDATA:\n");
+    prefs.close();
+    PortList ports;
+    ports.add(createSimulatedModulePort(nullptr, settings, motion));
+    ScriptedPrompter prompter;
+    FixedClock clock;
+    WdwMainEnvironment env{&ports, &prompter, &clock, folder.path(), {}};
+    WdwMain w(env);
+    QTRY_VERIFY_WITH_TIMEOUT(w.mConnected && !w.mReadConfiguration, kPatience);
+
+    w.TabMain->setCurrentIndex(2);
+    w.PushCalibrationStart->click();
+    // More than a full turn.
+    QTRY_VERIFY_WITH_TIMEOUT(w.mUserCalDataCount >= 400, kPatience);
+    w.PushCalibrationStart->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.mUserCalibration, kPatience);
+
+    // The figures as shown, against the simulation's own.
+    const QString shown = w.StaticCalibrationResult->text();
+    const double offset = numberAfter(shown, QStringLiteral("Hard iron: (-?[0-9.]+)"));
+    const double ratio = numberAfter(shown, QStringLiteral("ratio ([0-9.]+)"));
+    const double trueOffset = std::hypot(hardX, hardY);
+    const double trueRatio = std::min(softY, 1 / softY);
+    QVERIFY2(std::fabs(offset / trueOffset - 1) < 0.02,
+             qPrintable(QStringLiteral("offset %1 against %2\n%3").arg(offset).arg(trueOffset).arg(shown)));
+    QVERIFY2(std::fabs(ratio / trueRatio - 1) < 0.02,
+             qPrintable(QStringLiteral("ratio %1 against %2\n%3").arg(ratio).arg(trueRatio).arg(shown)));
+    const calanalysis::Analysis& a = w.calibrationReport()->analysis();
+    QCOMPARE(a.sectors, calanalysis::kSectors);
+    // Soft iron along Y: the major axis lies along X, or along Y when Y is stretched.
+    QVERIFY2(std::fabs(std::fabs(a.fit.ellipse.tiltDegrees) - (softY < 1 ? 0 : 90)) < 2,
+             qPrintable(QString::number(a.fit.ellipse.tiltDegrees)));
+    w.allowClose();
+}
+
+QTEST_MAIN(TestCalibrationReport)
+#include "test_calibrationreport.moc"
