@@ -38,6 +38,7 @@
 #include "link/portlist.h"
 #include "link/qtserialport.h"
 #include "readings/datalogmodel.h"
+#include "readings/headingchart.h"
 #include "readings/view3d_gl.h"
 #include "readings/view3d_recording.h"
 #include "sim/simulatedport.h"
@@ -283,6 +284,8 @@ int main(int argc, char** argv)
         const qint64 rowsBefore = window->dataLogModel() ? window->dataLogModel()->rowCount() : 0;
         const qint64 redrawsBefore = redraws;
         const qint64 paintsBefore = window->paintPacer()->paints();
+        const auto* chart = window->findChild<HeadingChart*>(QStringLiteral("CanvasHeadingChart"));
+        const qint64 chartPaintsBefore = chart ? chart->paints() : 0;
         const Usage u = sample(seconds * 1000, true);
         const qint64 rows = (window->dataLogModel() ? window->dataLogModel()->rowCount() : 0) - rowsBefore;
         const qint64 headings = redraws - redrawsBefore;
@@ -295,6 +298,8 @@ int main(int argc, char** argv)
             std::printf(", %d calibration points (%.0f a second)", window->mUserCalDataCount,
                         window->mUserCalDataCount / u.elapsed);
         std::printf(", window painted %.0f times a second", paints / u.elapsed);
+        if (chart && tab == 3)
+            std::printf(", heading chart %.1f times a second", (chart->paints() - chartPaintsBefore) / u.elapsed);
         std::printf(", resident %.0f MiB\n", residentMiB());
         go->click();
         QTest::qWait(500);

@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include "../readings/headingevaluation.h"
 #include "../settings/calibrationreport.h"
 #include "../ui/controls.h"
 #include "../ui/wdwmain.h"
@@ -259,6 +260,7 @@ private:
                                       : w.mHeading;
             w.Update3DModel(degrees, w.mPitch, w.mRoll);
             w.UpdateCurrentReading();
+            w.headingEvaluation()->add(w.mHeading, w.RadioCompassMils->isChecked());
         } else if (w.mDataLoggingNow) {
             w.UpdateDataLog(mLine);
         } else if (w.mUserCalibration) {

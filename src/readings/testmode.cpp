@@ -1,7 +1,9 @@
 #include <QCheckBox>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include "../ui/wdwmain.h"
+#include "headingevaluation.h"
 
 // Only starts and stops; the steps up to "go" follow the module's replies in the
 // dispatcher, one per acknowledgement.
@@ -11,6 +13,7 @@ void WdwMain::PushTestGo_Action()
     if (!mTestGoing) {
         PushTestGo->setText(QStringLiteral("Stop"));
         mTestGoing = true;
+        mHeadingEvaluation->start(RadioCompassMils->isChecked());
         SendData("h", !singleCharacterHalt);
         SendData("", true);  // completes a halt sent as a single byte
         SendData("ec=e", true);
@@ -18,6 +21,7 @@ void WdwMain::PushTestGo_Action()
     } else {
         PushTestGo->setText(QStringLiteral("Go"));
         mTestGoing = false;
+        mHeadingEvaluation->stop();
         SendData("h", !singleCharacterHalt);
         NewSystemLogEvent(QStringLiteral("Stopped test mode."));
     }

@@ -9,6 +9,7 @@
 inline constexpr const char* kSimulatedModulePortName = "Simulated module";
 
 // The module's settings and the field round it (hard iron, soft iron, noise) may be
-// chosen, so that a test knows what a calibration ought to find.
+// chosen, so that a test knows what a calibration ought to find; a turn rate and wobble
+// of zero hold it still, so that only the sensor's noise moves the heading.
 std::unique_ptr<SerialPort> createSimulatedModulePort(QObject* parent = nullptr, const ZunoSettings& settings = {},
                                                       const ZunoMotion& motion = {});

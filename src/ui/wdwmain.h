@@ -34,6 +34,7 @@ class QTreeWidget;
 class Canvas;
 class EditField;
 class DataLogModel;
+class HeadingEvaluation;
 class CalibrationReport;
 class ModuleFinder;
 
@@ -63,6 +64,7 @@ public:
 
     View3D* view3D() const { return mView3D.get(); }
     DataLogModel* dataLogModel() const { return mDataLogModel; }
+    HeadingEvaluation* headingEvaluation() const { return mHeadingEvaluation; }
     const PaintPacer* paintPacer() const { return mPaintPacer; }
     CalibrationReport* calibrationReport() const { return mCalibrationReport; }
 
@@ -339,6 +341,8 @@ private:
     PaintPacer* mPaintPacer = nullptr;  // owned by the window
     std::unique_ptr<View3D> mView3D;
     DataLogModel* mDataLogModel = nullptr;
+    // The heading's strip chart and figures below the current reading; owned by the window.
+    HeadingEvaluation* mHeadingEvaluation = nullptr;
     CalibrationReport* mCalibrationReport = nullptr;  // owned by the window
     ModuleFinder* mModuleFinder = nullptr;  // owned by the window
     QStringList mPresentPorts;  // the catalog's ports at the last look

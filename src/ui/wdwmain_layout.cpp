@@ -22,6 +22,8 @@
 
 #include "../settings/calibrationreport.h"
 #include "controls.h"
+#include "../readings/headingchart.h"
+#include "../readings/headingevaluation.h"
 #include "wdwmain.h"
 
 namespace {
@@ -330,6 +332,12 @@ void WdwMain::CreateControls()
     StaticReadingHeadingValue = label(this, CanvasReadingBackground, "StaticReadingHeadingValue", "000.0",
                                       {123, 201, 240, 80}, Qt::AlignHCenter);
     StaticReadingHeadingValue->setFont(systemFont(80, true));
+    // Below the current reading: how good the heading is, as a chart and figures.
+    auto* chart = make<HeadingChart>(this, tab, "CanvasHeadingChart", {38, 433, 410, 96});
+    auto* statistics = label(this, tab, "StaticHeadingStatistics", "", {38, 533, 330, 70});
+    statistics->setFont(systemFont(10));
+    auto* reset = make<QPushButton>(this, tab, "PushHeadingReset", {379, 582, 69, 20}, "Reset");
+    mHeadingEvaluation = new HeadingEvaluation(mEnv.clock, chart, statistics, reset, this);
 
     // Tab 4, "Data Logger". The data logger sets the model and so the columns.
     tab = mTabPages[4];

@@ -38,6 +38,7 @@ private slots:
     void keepsStateAcrossReopenAndNeedsTheMatchingRate();
     void streamsWhileOpen();
     void silentModuleWakesNobody();
+    void holdsStillWhenAsked();
 };
 
 void TestSimulatedPort::answersTheHandshake()
@@ -138,6 +139,45 @@ void TestSimulatedPort::silentModuleWakesNobody()
 
     port->write("sn?\r");
     QVERIFY(readUntil(*port, "\n", 2000).startsWith("$sn="));
+void TestSimulatedPort::holdsStillWhenAsked()
+{
+    // Headings over a second and a half of streaming: lowest and highest.
+    auto headings = [](SerialPort& port) {
+        port.open(at(57600));
+        port.write("em=d\ret=d\rgo\r");
+        QElapsedTimer t;
+        t.start();
+        QByteArray got;
+        while (t.elapsed() < 1500) {
+            QTest::qWait(20);
+            got += port.readAll();
+        }
+        port.write("h\r");
+        double low = 1e9, high = -1e9;
+        for (const QByteArray& line : got.split('\n'))
+            if (line.startsWith("$C")) {
+                const double h = line.mid(2, line.indexOf('*') - 2).toDouble();
+                low = std::min(low, h);
+                high = std::max(high, h);
+            }
+        return std::pair{low, high};
+    };
+    ZunoMotion still;
+    still.startHeading = 100;
+    still.turnRate = 0;
+    still.wobbleAmplitude = 0;
+    still.hardIronX = still.hardIronY = 0;
+    still.softIronY = 1;
+    auto held = createSimulatedModulePort(nullptr, {}, still);
+    const auto [low, high] = headings(*held);
+    // Only the sensor's noise moves it: ±0.002 gauss across 0.22 is under a degree.
+    QVERIFY2(low >= 99 && high <= 101 && high > low, qPrintable(QStringLiteral("%1 .. %2").arg(low).arg(high)));
+
+    ZunoMotion turning = still;
+    turning.turnRate = 6;
+    auto moving = createSimulatedModulePort(nullptr, {}, turning);
+    const auto [from, to] = headings(*moving);
+    QVERIFY2(to - from > 5, qPrintable(QStringLiteral("%1 .. %2").arg(from).arg(to)));
 }
 
 QTEST_GUILESS_MAIN(TestSimulatedPort)

@@ -16,6 +16,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include "labeltext.h"
 #include "windowfixture.h"
 
 namespace {
@@ -146,6 +147,10 @@ void TestLayout::geometry_data()
         {"CanvasReadingBackground", {54, 155, 378, 221}},
         {"StaticReadingHeading", {193, 169, 100, 28}},
         {"StaticReadingHeadingValue", {123, 201, 240, 80}},
+        // Test: the heading's chart, figures and their reset below the current reading
+        {"CanvasHeadingChart", {38, 433, 410, 96}},
+        {"StaticHeadingStatistics", {38, 533, 330, 70}},
+        {"PushHeadingReset", {379, 582, 69, 20}},
         // Data Logger, System Log
         {"ListDataLog", {159, 150, 720, 420}},
         {"ListData", {31, 150, 120, 420}},
@@ -305,6 +310,7 @@ void TestLayout::texts_data()
         {"CheckContrast", "Contrast"},
         {"StaticReadingHeading", "Heading"},
         {"StaticReadingHeadingValue", "000.0"},
+        {"PushHeadingReset", "Reset"},
         {"PushDataLogExport", "Export"},
         {"PushDataLogGo", "Go"},
         {"StaticHeading", "Heading"},
@@ -479,8 +485,10 @@ void TestLayout::textsFitTheirControls()
     WindowFixture f;
     WdwMain& w = *f.window;
     for (QLabel* label : w.centralWidget()->findChildren<QLabel*>()) {
-        const int needed = label->fontMetrics().horizontalAdvance(label->text());
-        QVERIFY2(needed <= label->width(), qPrintable(label->objectName()));
+        const QSize needed = labelTextSize(label);
+        QVERIFY2(needed.width() <= label->width(), qPrintable(label->objectName()));
+        if (label->textFormat() == Qt::RichText)  // several lines: they must fit too
+            QVERIFY2(needed.height() <= label->height(), qPrintable(label->objectName()));
     }
     for (QAbstractButton* button : w.centralWidget()->findChildren<QAbstractButton*>()) {
         int indicator = 0;

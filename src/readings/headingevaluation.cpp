@@ -1,0 +1,113 @@
+#include "headingevaluation.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include <algorithm>
+#include <cmath>
+
+#include "headingchart.h"
+#include "headingfigurestext.h"
+#include "headingmath.h"
+
+namespace {
+// Figures that change faster cannot be read, and laying out the table is the dearest
+// part of the evaluation (about a millisecond, several times the chart's frame).
+constexpr double kFiguresEverySeconds = 0.5;
+
+double turnOf(bool mils) { return mils ? headingmath::kMilsTurn : headingmath::kDegreesTurn; }
+}  // namespace
+
+HeadingEvaluation::HeadingEvaluation(const Clock* clock, HeadingChart* chart, QLabel* figures, QPushButton* reset,
+                                     QObject* parent)
+    : QObject(parent),
+      mClock(clock ? clock : &mSystemClock),
+      mChart(chart),
+      mFigures(figures),
+      mStatistics(headingmath::kDegreesTurn, kWindowSeconds),
+      mTrace(headingmath::kDegreesTurn, chart->spanSeconds())
+{
+    mFigures->setTextFormat(Qt::RichText);
+    mFigures->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    connect(reset, &QPushButton::clicked, this, &HeadingEvaluation::reset);
+    connect(&mTimer, &QTimer::timeout, this, &HeadingEvaluation::tick);
+    mChart->setTrace(&mTrace, 0);
+    showFigures();
+}
+
+double HeadingEvaluation::seconds() const { return double(mClock->ticks() - mStartTicks) / 60.0; }
+
+void HeadingEvaluation::restart(bool mils)
+{
+    mMils = mils;
+    mStartTicks = mClock->ticks();
+    mStatistics = HeadingStatistics(turnOf(mils), kWindowSeconds);
+    mTrace = headingchart::Trace(turnOf(mils), mChart->spanSeconds());
+}
+
+void HeadingEvaluation::start(bool mils)
+{
+    restart(mils);
+    mRunning = true;
+    // One tick a pixel column: the chart scrolls as smoothly as its pixels allow.
+    mTimer.start(std::clamp(int(std::lround(mChart->secondsPerColumn() * 1000)), 33, 250));
+    refresh();
+}
+
+void HeadingEvaluation::add(float heading, bool mils)
+{
+    if (heading == -1.0f) return;
+    if (mils != mMils) {
+        restart(mils);
+        refresh();
+    }
+    const double now = seconds();
+    mStatistics.add(now, heading);
+    mTrace.add(now, heading);
+}
+
+void HeadingEvaluation::stop()
+{
+    if (!mRunning) return;
+    refresh();
+    mRunning = false;
+    mTimer.stop();
+}
+
+void HeadingEvaluation::reset()
+{
+    mStatistics.clear();
+    showFigures();
+}
+
+void HeadingEvaluation::refresh()
+{
+    if (mRunning) showChart(seconds());
+    else mChart->update();  // stopped: the right edge stays where it stopped
+    showFigures();
+}
+
+void HeadingEvaluation::tick()
+{
+    const double now = seconds();
+    showChart(now);
+    if (mFiguresShownAt < 0 || now - mFiguresShownAt >= kFiguresEverySeconds || now < mFiguresShownAt)
+        showFigures();
+}
+
+void HeadingEvaluation::showChart(double now)
+{
+    // The right edge on a whole column, so a reading keeps its column as the chart
+    // scrolls and the picture moves by whole pixels.
+    const double column = mChart->secondsPerColumn();
+    mChart->setTrace(&mTrace, std::ceil(now / column) * column);
+    mChart->update();
+}
+
+void HeadingEvaluation::showFigures()
+{
+    mFiguresShownAt = seconds();
+    const QString text = headingfigures::table(headingfigures::rows(
+        mStatistics.window(), mStatistics.sinceStart(), mStatistics.fullTurn(), mStatistics.windowSeconds()));
+    if (text != mFigures->text()) mFigures->setText(text);
+}

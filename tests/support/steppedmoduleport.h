@@ -1,0 +1,59 @@
+#pragma once
+// The simulated module behind a port on which time passes only when the test says so:
+// the module's readings then follow its motion exactly, however busy the machine is.
+#include <QString>
+
+#include "link/serialport.h"
+#include "sim/simulatedline.h"
+#include "sim/zunomodule.h"
+
+class SteppedModulePort : public SerialPort {
+public:
+    explicit SteppedModulePort(const ZunoSettings& settings = {}, const ZunoMotion& motion = {})
+        : mModule(settings, motion), mLine(mModule) {}
+
+    // Lets ms pass; what reached the computer meanwhile arrives at once (readyRead).
+    void step(double ms)
+    {
+        mNow += ms;
+        if (!mOpen) return;
+        const QByteArray got = mLine.take(mNow);
+        if (got.isEmpty()) return;
+        mReceived += got;
+        emit readyRead();
+    }
+    double nowMs() const { return mNow; }
+    ZunoModule& module() { return mModule; }
+
+    QString name() const override { return QStringLiteral("Stepped module"); }
+    void close() override
+    {
+        if (mOpen) mLine.take(mNow);
+        mOpen = false;
+        mReceived.clear();
+    }
+    bool open(const LineSettings& settings) override
+    {
+        close();
+        mLine.setHostRate(settings.baudRate);
+        mLine.reset(mNow);
+        mOpen = true;
+        return true;
+    }
+    bool isOpen() const override { return mOpen; }
+    bool write(const QByteArray& bytes) override
+    {
+        if (!mOpen) return false;
+        mLine.hostWrite(bytes, mNow);
+        return true;
+    }
+    bool waitForBytesWritten(int) override { return mOpen; }
+    QByteArray readAll() override { return std::exchange(mReceived, {}); }
+
+private:
+    ZunoModule mModule;
+    SimulatedLine mLine;
+    double mNow = 0;
+    bool mOpen = false;
+    QByteArray mReceived;
+};
