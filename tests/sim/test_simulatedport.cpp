@@ -139,6 +139,8 @@ void TestSimulatedPort::silentModuleWakesNobody()
 
     port->write("sn?\r");
     QVERIFY(readUntil(*port, "\n", 2000).startsWith("$sn="));
+}
+
 void TestSimulatedPort::holdsStillWhenAsked()
 {
     // Headings over a second and a half of streaming: lowest and highest.
