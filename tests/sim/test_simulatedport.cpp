@@ -113,9 +113,11 @@ public:
 int timerEventsWhileWaiting(int ms)
 {
     TimerEventCounter counter;
-    qApp->installEventFilter(&counter);
+    // Not qApp: with the widgets module linked that casts to a QApplication, which a
+    // test without a GUI does not have.
+    QCoreApplication::instance()->installEventFilter(&counter);
     QTest::qWait(ms);
-    qApp->removeEventFilter(&counter);
+    QCoreApplication::instance()->removeEventFilter(&counter);
     return counter.count;
 }
 
