@@ -179,6 +179,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: linerate_bench ZUNO_SIM_PATH [SECONDS]\n");
         return 2;
     }
+    // As the program does; LP_NUM_THREADS in the environment overrides it, to compare.
+    preferSingleThreadedSoftwareOpenGL();
     App app(argc, argv);
     const QString simPath = QString::fromLocal8Bit(argv[1]);
     const int seconds = argc > 2 ? atoi(argv[2]) : 60;

@@ -1,5 +1,4 @@
 #include <QStandardPaths>
-#include <QtGlobal>
 
 #include "link/portlist.h"
 #include "link/qtserialport.h"
@@ -21,9 +20,7 @@ static void composePortList(PortList& ports)
 
 int main(int argc, char** argv)
 {
-    // Mesa's software rasterizer hands each frame to helper threads; for the 3D view's
-    // small frames waking them costs more than the drawing. A user's own choice stands.
-    if (!qEnvironmentVariableIsSet("LP_NUM_THREADS")) qputenv("LP_NUM_THREADS", "0");
+    preferSingleThreadedSoftwareOpenGL();
     App app(argc, argv);
     SystemClock clock;
     QtPrompter prompter;

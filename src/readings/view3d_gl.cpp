@@ -460,3 +460,10 @@ std::unique_ptr<View3D> createOpenGLView(QWidget* parent)
     if (openGLAvailable()) return std::make_unique<OpenGLView3D>(parent);
     return std::make_unique<AbsentView3D>(parent);
 }
+
+// For the view's small frames, waking the rasterizer's helper threads costs more than
+// the drawing they share.
+void preferSingleThreadedSoftwareOpenGL()
+{
+    if (!qEnvironmentVariableIsSet("LP_NUM_THREADS")) qputenv("LP_NUM_THREADS", "0");
+}

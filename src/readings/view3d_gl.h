@@ -18,3 +18,7 @@ std::unique_ptr<View3D> createOpenGLView(QWidget* parent);
 bool openGLAvailable();
 // Whether that OpenGL draws on the processor (a software rasterizer).
 bool softwareOpenGL();
+
+// Before the application starts: Mesa's software rasterizer then draws in the calling
+// thread, unless the user chose its thread count (LP_NUM_THREADS).
+void preferSingleThreadedSoftwareOpenGL();
