@@ -16,6 +16,7 @@
 #include "fixedclock.h"
 #include "readings/headingchart.h"
 #include "readings/headingevaluation.h"
+#include "readings/headingfigureslabel.h"
 #include "readings/headingfigurestext.h"
 
 namespace {
@@ -38,7 +39,7 @@ int main(int argc, char** argv)
     page.resize(420, 180);
     auto* chart = new HeadingChart(&page);
     chart->setGeometry(0, 0, 410, 96);
-    auto* figures = new QLabel(&page);
+    auto* figures = new HeadingFiguresLabel(&page);
     figures->setGeometry(0, 100, 330, 70);
     QFont small = figures->font();
     small.setPixelSize(10);
@@ -73,15 +74,16 @@ int main(int argc, char** argv)
         chart->repaint();
     }
     const double perChart = (threadSeconds() - chartStart) / paints;
-    // The figures' table laid out and painted afresh (each text differs).
+    // The figures' table measured and painted afresh (each text differs).
     const HeadingStatistics& stats = evaluation.statistics();
     const double figuresStart = threadSeconds();
     for (int i = 0; i < paints; ++i, ++n) {
         clock.fixTicks(n * 60 / 200);
         evaluation.add(heading(n), false);
-        const QString text = headingfigures::table(
-            headingfigures::rows(stats.window(), stats.sinceStart(), stats.fullTurn(), stats.windowSeconds()));
-        figures->setText(i % 2 ? text : text + u' ');
+        QList<QStringList> rows =
+            headingfigures::rows(stats.window(), stats.sinceStart(), stats.fullTurn(), stats.windowSeconds());
+        if (i % 2) rows[0][0] += u' ';
+        figures->setRows(rows);
         figures->repaint();
     }
     const double perFigures = (threadSeconds() - figuresStart) / paints;

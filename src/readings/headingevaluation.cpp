@@ -1,24 +1,24 @@
 #include "headingevaluation.h"
 
-#include <QLabel>
 #include <QPushButton>
 
 #include <algorithm>
 #include <cmath>
 
 #include "headingchart.h"
+#include "headingfigureslabel.h"
 #include "headingfigurestext.h"
 #include "headingmath.h"
 
 namespace {
-// Figures that change faster cannot be read, and laying out the table is the dearest
-// part of the evaluation (about a millisecond, several times the chart's frame).
+// Figures that change faster cannot be read, and the table is the dearest part to lay
+// out and draw.
 constexpr double kFiguresEverySeconds = 0.5;
 
 double turnOf(bool mils) { return mils ? headingmath::kMilsTurn : headingmath::kDegreesTurn; }
 }  // namespace
 
-HeadingEvaluation::HeadingEvaluation(const Clock* clock, HeadingChart* chart, QLabel* figures, QPushButton* reset,
+HeadingEvaluation::HeadingEvaluation(const Clock* clock, HeadingChart* chart, HeadingFiguresLabel* figures, QPushButton* reset,
                                      QObject* parent)
     : QObject(parent),
       mClock(clock ? clock : &mSystemClock),
@@ -27,8 +27,6 @@ HeadingEvaluation::HeadingEvaluation(const Clock* clock, HeadingChart* chart, QL
       mStatistics(headingmath::kDegreesTurn, kWindowSeconds),
       mTrace(headingmath::kDegreesTurn, chart->spanSeconds())
 {
-    mFigures->setTextFormat(Qt::RichText);
-    mFigures->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     connect(reset, &QPushButton::clicked, this, &HeadingEvaluation::reset);
     connect(&mTimer, &QTimer::timeout, this, &HeadingEvaluation::tick);
     mChart->setTrace(&mTrace, 0);
@@ -107,7 +105,6 @@ void HeadingEvaluation::showChart(double now)
 void HeadingEvaluation::showFigures()
 {
     mFiguresShownAt = seconds();
-    const QString text = headingfigures::table(headingfigures::rows(
-        mStatistics.window(), mStatistics.sinceStart(), mStatistics.fullTurn(), mStatistics.windowSeconds()));
-    if (text != mFigures->text()) mFigures->setText(text);
+    mFigures->setRows(headingfigures::rows(mStatistics.window(), mStatistics.sinceStart(), mStatistics.fullTurn(),
+                                           mStatistics.windowSeconds()));
 }

@@ -12,13 +12,13 @@
 #include "../link/systemclock.h"
 
 class HeadingChart;
-class QLabel;
+class HeadingFiguresLabel;
 class QPushButton;
 
 class HeadingEvaluation : public QObject {
 public:
     // A null clock stands for the system's.
-    HeadingEvaluation(const Clock* clock, HeadingChart* chart, QLabel* figures, QPushButton* reset,
+    HeadingEvaluation(const Clock* clock, HeadingChart* chart, HeadingFiguresLabel* figures, QPushButton* reset,
                       QObject* parent = nullptr);
 
     static constexpr double kWindowSeconds = 10;
@@ -49,7 +49,7 @@ private:
     const Clock* mClock;
     SystemClock mSystemClock;
     HeadingChart* mChart;
-    QLabel* mFigures;
+    HeadingFiguresLabel* mFigures;
     bool mMils = false;
     bool mRunning = false;
     qint64 mStartTicks = 0;

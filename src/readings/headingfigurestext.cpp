@@ -69,20 +69,4 @@ QList<QStringList> rows(const HeadingFigures& recent, const HeadingFigures& sinc
     };
 }
 
-QString table(const QList<QStringList>& rows)
-{
-    QString html = QStringLiteral("<table cellspacing=\"0\" cellpadding=\"0\">");
-    for (qsizetype r = 0; r < rows.size(); ++r) {
-        html += QStringLiteral("<tr>");
-        for (qsizetype c = 0; c < rows[r].size(); ++c) {
-            const QString cell = rows[r][c].toHtmlEscaped();
-            const QString padding = c == 0 ? QString() : QStringLiteral(" style=\"padding-left:10px\"");
-            html += r == 0 ? QStringLiteral("<td%1><b>%2</b></td>").arg(padding, cell)
-                           : QStringLiteral("<td%1>%2</td>").arg(padding, cell);
-        }
-        html += QStringLiteral("</tr>");
-    }
-    return html + QStringLiteral("</table>");
-}
-
 }  // namespace headingfigures

@@ -16,7 +16,4 @@ namespace headingfigures {
 QList<QStringList> rows(const HeadingFigures& recent, const HeadingFigures& sinceStart, double fullTurn,
                         double windowSeconds);
 
-// The rows as a rich-text table for a label.
-QString table(const QList<QStringList>& rows);
-
 }  // namespace headingfigures

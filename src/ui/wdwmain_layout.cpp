@@ -24,6 +24,7 @@
 #include "controls.h"
 #include "../readings/headingchart.h"
 #include "../readings/headingevaluation.h"
+#include "../readings/headingfigureslabel.h"
 #include "wdwmain.h"
 
 namespace {
@@ -99,15 +100,20 @@ T* make(WdwMain* window, QWidget* parent, const char* name, QRect rect, Args&&..
     return control;
 }
 
+void blackText(QWidget* control)
+{
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::Active, QPalette::WindowText, Qt::black);
+    palette.setColor(QPalette::Inactive, QPalette::WindowText, Qt::black);
+    control->setPalette(palette);
+}
+
 QLabel* label(WdwMain* window, QWidget* parent, const char* name, const QString& text, QRect rect,
               Qt::Alignment alignment = Qt::AlignLeft)
 {
     auto* control = make<QLabel>(window, parent, name, rect, text);
     control->setAlignment(alignment | Qt::AlignVCenter);
-    QPalette palette = control->palette();
-    palette.setColor(QPalette::Active, QPalette::WindowText, Qt::black);
-    palette.setColor(QPalette::Inactive, QPalette::WindowText, Qt::black);
-    control->setPalette(palette);
+    blackText(control);
     return control;
 }
 
@@ -334,8 +340,9 @@ void WdwMain::CreateControls()
     StaticReadingHeadingValue->setFont(systemFont(80, true));
     // Below the current reading: how good the heading is, as a chart and figures.
     auto* chart = make<HeadingChart>(this, tab, "CanvasHeadingChart", {38, 433, 410, 96});
-    auto* statistics = label(this, tab, "StaticHeadingStatistics", "", {38, 533, 330, 70});
+    auto* statistics = make<HeadingFiguresLabel>(this, tab, "StaticHeadingStatistics", {38, 533, 330, 70});
     statistics->setFont(systemFont(10));
+    blackText(statistics);
     auto* reset = make<QPushButton>(this, tab, "PushHeadingReset", {379, 582, 69, 20}, "Reset");
     mHeadingEvaluation = new HeadingEvaluation(mEnv.clock, chart, statistics, reset, this);
 

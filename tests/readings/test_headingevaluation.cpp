@@ -70,6 +70,7 @@ private slots:
     void readsTheHeadingsOfTestModeOnly();
     void noHeadingIsNoReading();
     void figuresSayTheUnit();
+    void figuresLabelDrawsItsRowsAsATable();
     void widestFiguresFitTheirLabel_data();
     void widestFiguresFitTheirLabel();
     void resetStartsTheFiguresAfresh();
@@ -175,6 +176,45 @@ void TestHeadingEvaluation::figuresSayTheUnit()
                  text.contains(QStringLiteral("+20.0")),
              qPrintable(text));
     QCOMPARE(f.evaluation().trace().fullTurn(), 6400.0);
+}
+
+void TestHeadingEvaluation::figuresLabelDrawsItsRowsAsATable()
+{
+    HeadingFiguresLabel label;
+    label.resize(200, 40);
+    label.setRows({{"Degrees", "A<B"}, {"x", "1 – 2"}});
+    // The text is the table as plain text, nothing escaped.
+    QCOMPARE(label.text(), QStringLiteral("Degrees\tA<B\nx\t1 – 2"));
+    QCOMPARE(label.textFormat(), Qt::PlainText);
+    QFont bold = label.font();
+    bold.setBold(true);
+    const QFontMetrics plain(label.font());
+    const QFontMetrics heading(bold);
+    const int firstColumn = std::max(heading.horizontalAdvance("Degrees"), plain.horizontalAdvance("x"));
+    const int secondColumn = std::max(heading.horizontalAdvance("A<B"), plain.horizontalAdvance("1 – 2"));
+    QCOMPARE(label.tableSize().width(), firstColumn + 10 + secondColumn);
+    QCOMPARE(label.tableSize().height(), 2 * std::max(plain.height(), heading.height()));
+
+    // Each column starts clear of the widest cell before it: ink in the second column's
+    // band of both rows, none in the gap.
+    const QImage image = label.grab().toImage();
+    auto inkIn = [&](int left, int right, int top, int bottom) {
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                if (qGray(image.pixel(x, y)) < 128) return true;
+        return false;
+    };
+    const int line = label.tableSize().height() / 2;
+    const int second = firstColumn + 10;
+    QVERIFY(inkIn(second, second + secondColumn, 0, line));
+    QVERIFY(inkIn(second, second + secondColumn, line, 2 * line));
+    QVERIFY(!inkIn(firstColumn + 1, second - 1, 0, 2 * line));
+    QVERIFY(!inkIn(label.tableSize().width() + 1, label.width(), 0, label.height()));
+
+    // A wider cell widens its column.
+    label.setRows({{"Degrees", "A<B"}, {"a much wider first cell", "1 – 2"}});
+    QCOMPARE(label.tableSize().width(),
+             plain.horizontalAdvance("a much wider first cell") + 10 + secondColumn);
 }
 
 void TestHeadingEvaluation::widestFiguresFitTheirLabel_data()

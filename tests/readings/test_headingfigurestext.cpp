@@ -27,7 +27,6 @@ class TestHeadingFiguresText : public QObject {
 private slots:
     void rows_data();
     void rows();
-    void tableHasEveryCell();
 };
 
 void TestHeadingFiguresText::rows_data()
@@ -74,16 +73,6 @@ void TestHeadingFiguresText::rows()
     QCOMPARE(rows[0][2], QStringLiteral("Since start"));
     QCOMPARE(rows[4][0], turn == 6400 ? QStringLiteral("Turn mils/s") : QStringLiteral("Turn °/s"));
     for (qsizetype r = 1; r < rows.size(); ++r) QCOMPARE(rows[r][2], QStringLiteral("–"));
-}
-
-void TestHeadingFiguresText::tableHasEveryCell()
-{
-    const QString html = headingfigures::table({{"Degrees", "A<B"}, {"x", "1 – 2"}});
-    QVERIFY(html.startsWith(QStringLiteral("<table")));
-    QVERIFY(html.contains(QStringLiteral("<b>Degrees</b>")));
-    QVERIFY(html.contains(QStringLiteral("A&lt;B")));
-    QCOMPARE(html.count(QStringLiteral("<tr>")), 2);
-    QCOMPARE(html.count(QStringLiteral("<td")), 4);
 }
 
 QTEST_APPLESS_MAIN(TestHeadingFiguresText)
