@@ -16,6 +16,7 @@
 #include "fixedclock.h"
 #include "labeltext.h"
 #include "link/portlist.h"
+#include "prefsfile.h"
 #include "readings/headingchart.h"
 #include "readings/headingevaluation.h"
 #include "scriptedprompter.h"
@@ -352,10 +353,7 @@ void TestHeadingEvaluation::followsAKnownMotion()
     QFETCH(double, turnRate);
 
     QTemporaryDir folder;
-    QFile prefs(folder.filePath(QStringLiteral("DravikStudio.pref")));
-    QVERIFY(prefs.open(QIODevice::WriteOnly));
-    prefs.write("SERIALPORT:0\nBAUDRATE:8\nCONTRAST:FALSE\nAUTOSCROLL:FALSE\nDATA:\n");
-    prefs.close();
+    QVERIFY(writePreferencesForFirstPort(folder.path()));
     PortList ports;
     auto* port = static_cast<SteppedModulePort*>(ports.add(std::make_unique<SteppedModulePort>(settings, motion)));
     ScriptedPrompter prompter;

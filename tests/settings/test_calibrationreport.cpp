@@ -12,6 +12,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "prefsfile.h"
 #include "settings/calibrationgraphmath.h"
 #include "settings/calibrationreport.h"
 #include "sim/simulatedport.h"
@@ -290,10 +291,7 @@ void TestCalibrationReport::simulatedModuleDistortionFound()
     motion.calibrationTurnRate = 240;  // a turn in 1.5 s
 
     QTemporaryDir folder;
-    QFile prefs(folder.filePath(QStringLiteral("DravikStudio.pref")));
-    QVERIFY(prefs.open(QIODevice::WriteOnly));
-    prefs.write("SERIALPORT:0\nBAUDRATE:8\nCONTRAST:FALSE\nAUTOSCROLL:FALSE\nDATA:\n");
-    prefs.close();
+    QVERIFY(writePreferencesForFirstPort(folder.path()));
     PortList ports;
     ports.add(createSimulatedModulePort(nullptr, settings, motion));
     ScriptedPrompter prompter;

@@ -9,6 +9,7 @@
 
 #include "fixedclock.h"
 #include "link/portlist.h"
+#include "prefsfile.h"
 #include "readings/view3d_recording.h"
 #include "scriptedport.h"
 #include "scriptedprompter.h"
@@ -61,10 +62,7 @@ void TestIdle::quietLineWakesNothing()
 {
     QFETCH(int, tab);
     QTemporaryDir folder;
-    QFile prefs(folder.filePath(QStringLiteral("DravikStudio.pref")));
-    QVERIFY(prefs.open(QIODevice::WriteOnly));
-    prefs.write("SERIALPORT:0\nBAUDRATE:8\nCONTRAST:FALSE\nAUTOSCROLL:FALSE\nDATA:\n");
-    prefs.close();
+    QVERIFY(writePreferencesForFirstPort(folder.path()));
     PortList ports;
     auto* port = static_cast<ScriptedPort*>(ports.add(std::make_unique<ScriptedPort>(QStringLiteral("ttyTEST0"))));
     ScriptedPrompter prompter;
