@@ -331,6 +331,9 @@ void WdwMain::CreateControls()
     View3DHelicopter->setObjectName(QStringLiteral("View3DHelicopter"));
     setContentGeometry(View3DHelicopter, {480, 158, 378, 414});
     CanvasReadingBackground = make<Canvas>(this, tab, "CanvasReadingBackground", {54, 155, 378, 221});
+    // Its paint handler fills every pixel of it, so nothing behind it is painted first:
+    // the heading changes up to 30 times a second.
+    CanvasReadingBackground->setAttribute(Qt::WA_OpaquePaintEvent);
     CheckContrast = make<QCheckBox>(this, GroupReadings, "CheckContrast", {54, 388, 80, 20}, "Contrast");
     StaticReadingHeading = label(this, CanvasReadingBackground, "StaticReadingHeading", "Heading",
                                  {193, 169, 100, 28}, Qt::AlignHCenter);

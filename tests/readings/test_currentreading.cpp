@@ -103,6 +103,17 @@ void TestCurrentReading::panel()
         QCOMPARE(yellow, 0);
         QVERIFY2(dark > 500, qPrintable(QString::number(dark)));
     }
+
+    // The panel paints every pixel of itself (the window skips what lies behind it):
+    // drawn on its own over magenta, none of the magenta is left.
+    QPixmap own(w.CanvasReadingBackground->size());
+    own.fill(Qt::magenta);
+    w.CanvasReadingBackground->render(&own, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QImage alone = own.toImage();
+    for (int y = 0; y < alone.height(); ++y)
+        for (int x = 0; x < alone.width(); ++x)
+            if (alone.pixel(x, y) == QColor(Qt::magenta).rgb())
+                QFAIL(qPrintable(QStringLiteral("unpainted at %1,%2").arg(x).arg(y)));
 }
 
 void TestCurrentReading::valueFont()
