@@ -181,6 +181,7 @@ int main(int argc, char** argv)
     }
     // As the program does; LP_NUM_THREADS in the environment overrides it, to compare.
     preferSingleThreadedSoftwareOpenGL();
+    probeOpenGLInChildProcess(argc, argv);
     App app(argc, argv);
     const QString simPath = QString::fromLocal8Bit(argv[1]);
     const int seconds = argc > 2 ? atoi(argv[2]) : 60;
@@ -236,6 +237,17 @@ int main(int argc, char** argv)
     if (!waitFor([&] { return window->mConnected && !window->mReadConfiguration; }, 10000)) {
         std::fprintf(stderr, "configuration read did not finish over %s\n", qPrintable(device));
         return 1;
+    }
+
+    // The 3D view's driver is loaded when the view first draws: the first showing of
+    // the Test tab pays for it (only in runs that show that tab anyway).
+    if (with3D && (wanted("idle") || wanted("test"))) {
+        QElapsedTimer firstShowing;
+        firstShowing.start();
+        window->TabMain->setCurrentIndex(3);
+        window->View3DHelicopter->repaint();
+        std::printf("first showing of the Test tab, its 3D view drawn: %lld ms, resident %.0f MiB\n",
+                    firstShowing.elapsed(), residentMiB());
     }
 
     // The fastest sample period: the module then sends as fast as the line carries.

@@ -21,6 +21,7 @@ static void composePortList(PortList& ports)
 int main(int argc, char** argv)
 {
     preferSingleThreadedSoftwareOpenGL();
+    probeOpenGLInChildProcess(argc, argv);
     App app(argc, argv);
     SystemClock clock;
     QtPrompter prompter;

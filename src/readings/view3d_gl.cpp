@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLBuffer>
 #include <QOpenGLContext>
@@ -15,7 +16,13 @@
 #include <QTimer>
 #include <QWidget>
 #include <map>
+#include <optional>
 #include <vector>
+
+#include <cerrno>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "orientation.h"
 #include "scenemesh.h"
@@ -109,9 +116,45 @@ OpenGLProbe probeOpenGL()
     return probe;
 }
 
+// The child's answer is its exit status: kAnswered plus the two flags. Any other end
+// (a driver that crashed or hung on the way) means no usable OpenGL: the same driver
+// would fail in the window's process.
+constexpr int kAnswered = 64;
+constexpr int kAvailable = 1;
+constexpr int kSoftware = 2;
+constexpr int kChildPatienceMs = 10000;
+pid_t gProbeChild = 0;
+
+std::optional<OpenGLProbe> answerOfChild()
+{
+    if (gProbeChild <= 0) return std::nullopt;
+    const pid_t child = gProbeChild;
+    gProbeChild = 0;
+    int status = 0;
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        const pid_t ended = waitpid(child, &status, WNOHANG);
+        if (ended == child) break;
+        if (ended < 0 && errno != EINTR) return std::nullopt;  // not ours to wait for: ask here
+        if (waited.elapsed() > kChildPatienceMs) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return OpenGLProbe{};
+        }
+        usleep(2000);
+    }
+    if (!WIFEXITED(status) || (WEXITSTATUS(status) & ~(kAvailable | kSoftware)) != kAnswered)
+        return OpenGLProbe{};
+    return OpenGLProbe{(WEXITSTATUS(status) & kAvailable) != 0, (WEXITSTATUS(status) & kSoftware) != 0};
+}
+
 const OpenGLProbe& openGL()
 {
-    static const OpenGLProbe probe = probeOpenGL();
+    static const OpenGLProbe probe = [] {
+        if (const std::optional<OpenGLProbe> answer = answerOfChild()) return *answer;
+        return probeOpenGL();
+    }();
     return probe;
 }
 
@@ -459,6 +502,25 @@ std::unique_ptr<View3D> createOpenGLView(QWidget* parent)
 {
     if (openGLAvailable()) return std::make_unique<OpenGLView3D>(parent);
     return std::make_unique<AbsentView3D>(parent);
+}
+
+void probeOpenGLInChildProcess(int argc, char** argv)
+{
+    const pid_t child = fork();
+    if (child != 0) {
+        gProbeChild = child;  // or -1: fork failed, and the answer is found here
+        return;
+    }
+    // The child: a bare application on the same display, which must not join the
+    // desktop's session.
+    qunsetenv("SESSION_MANAGER");
+    int code = kAnswered;
+    {
+        QGuiApplication app(argc, argv);
+        const OpenGLProbe probe = probeOpenGL();
+        code |= (probe.available ? kAvailable : 0) | (probe.software ? kSoftware : 0);
+    }
+    _exit(code);
 }
 
 // For the view's small frames, waking the rasterizer's helper threads costs more than

@@ -19,6 +19,13 @@ bool openGLAvailable();
 // Whether that OpenGL draws on the processor (a software rasterizer).
 bool softwareOpenGL();
 
+// Before the application starts, while no other thread runs: a child process makes the
+// one context that tells whether OpenGL works here, so the answer is ready when the
+// window opens and this process loads no OpenGL driver (under Xvfb, Mesa with LLVM:
+// some 60 MiB) until the 3D view first draws. Without it the answer is found here,
+// when first asked.
+void probeOpenGLInChildProcess(int argc, char** argv);
+
 // Before the application starts: Mesa's software rasterizer then draws in the calling
 // thread, unless the user chose its thread count (LP_NUM_THREADS).
 void preferSingleThreadedSoftwareOpenGL();

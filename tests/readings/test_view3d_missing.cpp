@@ -61,6 +61,8 @@ int main(int argc, char** argv)
         qputenv("QT_XCB_GL_INTEGRATION", "none");
         qputenv("QT_QPA_OFFSCREEN_NO_GLX", "1");
     }
+    // As the program asks: a child process, with the same denial or old version.
+    probeOpenGLInChildProcess(argc, argv);
     QApplication app(argc, argv);
     TestView3DMissing test;
     return QTest::qExec(&test, argc, argv);

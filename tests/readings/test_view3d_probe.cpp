@@ -1,0 +1,64 @@
+// Whether OpenGL works is asked of a child process before the application starts, so
+// this process loads no OpenGL driver (under Xvfb, Mesa with LLVM: some 60 MiB) until
+// the 3D view first draws, and a user who never opens the Test tab never pays for it.
+#include <QApplication>
+#include <QFile>
+#include <QTabWidget>
+#include <QTest>
+
+#include "readings/view3d_gl.h"
+#include "windowfixture.h"
+
+namespace {
+// Mesa's drivers and the LLVM they bring, as mapped into this process.
+bool openGLDriverLoaded()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly)) return false;
+    const QByteArray text = maps.readAll();
+    return text.contains("_dri.so") || text.contains("libLLVM") || text.contains("libgallium");
+}
+}  // namespace
+
+class TestView3DProbe : public QObject {
+    Q_OBJECT
+private slots:
+    void driverLoadsWithTheFirstFrame();
+};
+
+void TestView3DProbe::driverLoadsWithTheFirstFrame()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("needs a display: this test runs under xvfb-run");
+    const bool available = openGLAvailable();
+    QVERIFY(!openGLDriverLoaded());
+
+    WindowFixture fixture(createOpenGLView);
+    WdwMain& window = *fixture.window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // The answer came from the child: the window knows whether to say 3D is missing...
+    QCOMPARE(fixture.prompter.shown.isEmpty(), available);
+    QCOMPARE(window.m3DModel >= 0, available);
+    // ...and, opened on another tab, has not loaded the driver.
+    QVERIFY(window.TabMain->currentIndex() != 3);
+    QVERIFY(!openGLDriverLoaded());
+
+    window.TabMain->setCurrentIndex(3);
+    if (available) {
+        QTRY_VERIFY(openGLDriverLoaded());
+    } else {
+        QTest::qWait(200);
+        QVERIFY(!openGLDriverLoaded());
+    }
+}
+
+int main(int argc, char** argv)
+{
+    probeOpenGLInChildProcess(argc, argv);
+    QApplication app(argc, argv);
+    TestView3DProbe test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_view3d_probe.moc"
