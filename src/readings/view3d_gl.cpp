@@ -514,13 +514,11 @@ void probeOpenGLInChildProcess(int argc, char** argv)
     // The child: a bare application on the same display, which must not join the
     // desktop's session.
     qunsetenv("SESSION_MANAGER");
-    int code = kAnswered;
-    {
-        QGuiApplication app(argc, argv);
-        const OpenGLProbe probe = probeOpenGL();
-        code |= (probe.available ? kAvailable : 0) | (probe.software ? kSoftware : 0);
-    }
-    _exit(code);
+    QGuiApplication app(argc, argv);
+    const OpenGLProbe probe = probeOpenGL();
+    // Straight out, without tidying up: a driver that failed on the way out would turn
+    // the answer into "absent".
+    _exit(kAnswered | (probe.available ? kAvailable : 0) | (probe.software ? kSoftware : 0));
 }
 
 // For the view's small frames, waking the rasterizer's helper threads costs more than
