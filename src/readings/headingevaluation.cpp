@@ -18,8 +18,8 @@ constexpr double kFiguresEverySeconds = 0.5;
 double turnOf(bool mils) { return mils ? headingmath::kMilsTurn : headingmath::kDegreesTurn; }
 }  // namespace
 
-HeadingEvaluation::HeadingEvaluation(const Clock* clock, HeadingChart* chart, HeadingFiguresLabel* figures, QPushButton* reset,
-                                     QObject* parent)
+HeadingEvaluation::HeadingEvaluation(const Clock* clock, HeadingChart* chart, HeadingFiguresLabel* figures,
+                                     QPushButton* reset, QObject* parent)
     : QObject(parent),
       mClock(clock ? clock : &mSystemClock),
       mChart(chart),

@@ -18,8 +18,8 @@ class QPushButton;
 class HeadingEvaluation : public QObject {
 public:
     // A null clock stands for the system's.
-    HeadingEvaluation(const Clock* clock, HeadingChart* chart, HeadingFiguresLabel* figures, QPushButton* reset,
-                      QObject* parent = nullptr);
+    HeadingEvaluation(const Clock* clock, HeadingChart* chart, HeadingFiguresLabel* figures,
+                      QPushButton* reset, QObject* parent = nullptr);
 
     static constexpr double kWindowSeconds = 10;
 

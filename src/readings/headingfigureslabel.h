@@ -14,7 +14,6 @@ public:
 
     // The first row is the heading row, drawn in bold. The same rows again change nothing.
     void setRows(const QList<QStringList>& rows);
-    const QList<QStringList>& rows() const { return mRows; }
     // The room the table takes, from its top left corner.
     QSize tableSize() const { return mTableSize; }
 

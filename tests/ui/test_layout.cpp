@@ -487,7 +487,8 @@ void TestLayout::textsFitTheirControls()
     for (QLabel* label : w.centralWidget()->findChildren<QLabel*>()) {
         const QSize needed = labelTextSize(label);
         QVERIFY2(needed.width() <= label->width(), qPrintable(label->objectName()));
-        if (label->textFormat() == Qt::RichText || label->text().contains(u'\n'))  // several lines: they must fit too
+        // Several lines: they must fit too.
+        if (label->textFormat() == Qt::RichText || label->text().contains(u'\n'))
             QVERIFY2(needed.height() <= label->height(), qPrintable(label->objectName()));
     }
     for (QAbstractButton* button : w.centralWidget()->findChildren<QAbstractButton*>()) {
