@@ -81,6 +81,7 @@ void WdwMain::TabMain_Change()
     default:
         break;
     }
+    if (mNewTab != mPrevTab) emit tabLeft(mPrevTab);
 
     if (mNewTab == kTestTab) {
         if (View3DHelicopter) setContentGeometry(View3DHelicopter, kView3DShown);
@@ -92,6 +93,7 @@ void WdwMain::TabMain_Change()
     }
 
     mPrevTab = TabMain->currentIndex();
+    emit tabEntered(mPrevTab);
 }
 
 void WdwMain::ModuleControls(bool enabled)
@@ -109,4 +111,5 @@ void WdwMain::ModuleControls(bool enabled)
     const bool rowsKept = mDataLogModel && mDataLogModel->storedRowCount() > 0;
     for (QWidget* control : controls)
         control->setEnabled(enabled || (rowsKept && (control == ListDataLog || control == PushDataLogExport)));
+    emit moduleControlsChanged(enabled);
 }

@@ -319,10 +319,23 @@ public:
     // The container of the controls of tab `index` of TabMain; shown only while that
     // tab is selected.
     QWidget* tabPage(int index) const;
+    // Appends a tab after the others and returns the container for its controls. The
+    // six tabs of the window come first, so their indices never move; a capability
+    // with a tab of its own adds it here and follows the tab changes through
+    // tabLeft / tabEntered.
+    QWidget* AddTabPage(const QString& caption);
 
     // prefs/
     bool CheckPreferenceFile(bool linkSettings);
     void UpdatePreferenceFile();
+
+signals:
+    // TabMain_Change has left tab `index` (after that tab's own rules ran) / shown tab
+    // `index`. Capabilities with a tab of their own end or start their work here.
+    void tabLeft(int index);
+    void tabEntered(int index);
+    // ModuleControls ran: the controls that talk to the module follow the link.
+    void moduleControlsChanged(bool enabled);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -356,5 +369,5 @@ private:
     bool mDispatcherAsleep = false;  // its timer is off until bytes arrive
 
     // ui/ layout: one container per tab of TabMain, over the tab panel.
-    std::array<QWidget*, 6> mTabPages{};
+    QVector<QWidget*> mTabPages;
 };

@@ -159,7 +159,19 @@ void WdwMain::setContentGeometry(QWidget* control, const QRect& rect)
 
 QWidget* WdwMain::tabPage(int index) const
 {
-    return index >= 0 && index < int(mTabPages.size()) ? mTabPages[size_t(index)] : nullptr;
+    return index >= 0 && index < int(mTabPages.size()) ? mTabPages[index] : nullptr;
+}
+
+QWidget* WdwMain::AddTabPage(const QString& caption)
+{
+    const int index = int(mTabPages.size());
+    TabMain->addTab(new QWidget, caption);
+    auto* page = make<QWidget>(this, TabMain, "", {19, 89, 874, 528});
+    page->setObjectName(QStringLiteral("TabMainPage%1").arg(index));
+    page->setVisible(index == TabMain->currentIndex());
+    mTabPages.append(page);
+    TabMain->tabBar()->raise();  // the containers must not cover the tabs
+    return page;
 }
 
 void WdwMain::CreateControls()
@@ -186,17 +198,10 @@ void WdwMain::CreateControls()
     TabMain->setStyle(tabStyle);
     const QStringList captions = {"Connection", "Configuration", "Calibration",
                                   "Test",       "Data Logger",   "System Log"};
-    for (int i = 0; i < captions.size(); ++i) {
-        TabMain->addTab(new QWidget, captions[i]);
-        auto* page = make<QWidget>(this, TabMain, "", {19, 89, 874, 528});
-        page->setObjectName(QStringLiteral("TabMainPage%1").arg(i));
-        page->setVisible(i == 0);
-        mTabPages[size_t(i)] = page;
-    }
-    TabMain->tabBar()->raise();  // the containers must not cover the tabs
+    for (const QString& caption : captions) AddTabPage(caption);
     TabMain->setCurrentIndex(0);
     connect(TabMain, &QTabWidget::currentChanged, this, [this](int index) {
-        for (int i = 0; i < int(mTabPages.size()); ++i) mTabPages[size_t(i)]->setVisible(i == index);
+        for (int i = 0; i < int(mTabPages.size()); ++i) mTabPages[i]->setVisible(i == index);
     });
 
     // Header strip.
