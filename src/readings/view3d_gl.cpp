@@ -16,16 +16,12 @@
 #include <QTimer>
 #include <QWidget>
 #include <map>
-#include <optional>
 #include <vector>
 
-#include <cerrno>
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include "openglprobe.h"
 #include "orientation.h"
 #include "scenemesh.h"
+#include "view3dshaders.h"
 
 namespace {
 
@@ -42,127 +38,15 @@ const QVector3D kFloodDirection = QVector3D(-0.3f, -0.5f, 1.0f).normalized();
 constexpr int kFramesPerSecond = 60;
 constexpr int kSoftwareFramesPerSecond = 20;
 
-// OpenGL 2.0 / GLSL 1.10 and OpenGL ES 2.0 alike, so that old cards and Mesa's
-// software rasterizer run them. Matte lighting per pixel: ambient plus diffuse.
-const char* const kVertexShader = R"(
-attribute vec3 position;
-attribute vec3 normal;
-attribute vec3 colour;
-uniform mat4 objectToClip;
-uniform mat3 normalToWorld;
-varying vec3 worldNormal;
-varying vec3 paint;
-void main()
-{
-    worldNormal = normalToWorld * normal;
-    paint = colour;
-    gl_Position = objectToClip * vec4(position, 1.0);
-}
-)";
-
-const char* const kFragmentShader = R"(
-#ifdef GL_ES
-precision mediump float;
-#endif
-uniform vec3 towardLight;
-uniform float ambient;
-uniform float flood;
-varying vec3 worldNormal;
-varying vec3 paint;
-void main()
-{
-    float facing = max(dot(normalize(worldNormal), towardLight), 0.0);
-    gl_FragColor = vec4(min(paint * (ambient + flood * facing), 1.0), 1.0);
-}
-)";
-
 // Desktop OpenGL's names for reading pixels as 0xAARRGGBB words (not in OpenGL ES).
 constexpr GLenum kBgra = 0x80E1;                 // GL_BGRA
 constexpr GLenum kPacked8888Reversed = 0x8367;  // GL_UNSIGNED_INT_8_8_8_8_REV
 
-bool buildProgram(QOpenGLShaderProgram& program)
-{
-    return program.addShaderFromSourceCode(QOpenGLShader::Vertex, kVertexShader) &&
-           program.addShaderFromSourceCode(QOpenGLShader::Fragment, kFragmentShader) &&
-           program.link();
-}
-
-struct OpenGLProbe {
-    bool available = false;
-    bool software = false;
-};
-
-// One context made and asked once: whether OpenGL works here and is new enough for
-// the shaders (which are built to be sure), and whether it is a software rasterizer
-// (Mesa's llvmpipe, softpipe or swrast, as under Xvfb), which draws every pixel on
-// the processor.
-OpenGLProbe probeOpenGL()
-{
-    OpenGLProbe probe;
-    QOffscreenSurface surface;
-    surface.create();
-    if (!surface.isValid()) return probe;
-    QOpenGLContext context;
-    if (!context.create() || !context.makeCurrent(&surface)) return probe;
-    if (context.format().majorVersion() >= 2) {
-        QOpenGLShaderProgram program;
-        probe.available = buildProgram(program);
-    }
-    const auto* name = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
-    const QByteArray renderer = QByteArray(name ? name : "").toLower();
-    for (const char* word : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
-        if (renderer.contains(word)) probe.software = true;
-    context.doneCurrent();
-    return probe;
-}
-
-// The child's answer is its exit status: kAnswered plus the two flags. Any other end
-// (a driver that crashed or hung on the way) means no usable OpenGL: the same driver
-// would fail in the window's process.
-constexpr int kAnswered = 64;
-constexpr int kAvailable = 1;
-constexpr int kSoftware = 2;
-constexpr int kChildPatienceMs = 10000;
-pid_t gProbeChild = 0;
-
-std::optional<OpenGLProbe> answerOfChild()
-{
-    if (gProbeChild <= 0) return std::nullopt;
-    const pid_t child = gProbeChild;
-    gProbeChild = 0;
-    int status = 0;
-    QElapsedTimer waited;
-    waited.start();
-    for (;;) {
-        const pid_t ended = waitpid(child, &status, WNOHANG);
-        if (ended == child) break;
-        if (ended < 0 && errno != EINTR) return std::nullopt;  // not ours to wait for: ask here
-        if (waited.elapsed() > kChildPatienceMs) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            return OpenGLProbe{};
-        }
-        usleep(2000);
-    }
-    if (!WIFEXITED(status) || (WEXITSTATUS(status) & ~(kAvailable | kSoftware)) != kAnswered)
-        return OpenGLProbe{};
-    return OpenGLProbe{(WEXITSTATUS(status) & kAvailable) != 0, (WEXITSTATUS(status) & kSoftware) != 0};
-}
-
-const OpenGLProbe& openGL()
-{
-    static const OpenGLProbe probe = [] {
-        if (const std::optional<OpenGLProbe> answer = answerOfChild()) return *answer;
-        return probeOpenGL();
-    }();
-    return probe;
-}
-
 }  // namespace
 
-bool openGLAvailable() { return openGL().available; }
+bool openGLAvailable() { return openGLAnswer().available; }
 
-bool softwareOpenGL() { return openGL().software; }
+bool softwareOpenGL() { return openGLAnswer().software; }
 
 namespace {
 
@@ -274,7 +158,7 @@ private:
         mContext = std::move(context);
         initializeOpenGLFunctions();
         mProgram = std::make_unique<QOpenGLShaderProgram>();
-        if (!buildProgram(*mProgram)) mProgram.reset();
+        if (!view3dshaders::build(*mProgram)) mProgram.reset();
         mFailed = false;
         return true;
     }
@@ -506,19 +390,13 @@ std::unique_ptr<View3D> createOpenGLView(QWidget* parent)
 
 void probeOpenGLInChildProcess(int argc, char** argv)
 {
-    const pid_t child = fork();
-    if (child != 0) {
-        gProbeChild = child;  // or -1: fork failed, and the answer is found here
-        return;
-    }
-    // The child: a bare application on the same display, which must not join the
-    // desktop's session.
-    qunsetenv("SESSION_MANAGER");
-    QGuiApplication app(argc, argv);
-    const OpenGLProbe probe = probeOpenGL();
-    // Straight out, without tidying up: a driver that failed on the way out would turn
-    // the answer into "absent".
-    _exit(kAnswered | (probe.available ? kAvailable : 0) | (probe.software ? kSoftware : 0));
+    askOpenGLInChildProcess([argc, argv]() mutable {
+        // A bare application on the same display, which must not join the desktop's
+        // session. It is never taken down: the child leaves straight after answering.
+        qunsetenv("SESSION_MANAGER");
+        new QGuiApplication(argc, argv);
+        return probeOpenGL();
+    });
 }
 
 // For the view's small frames, waking the rasterizer's helper threads costs more than

@@ -14,16 +14,15 @@ class QWidget;
 // object group (the facility is absent) and only an empty widget.
 std::unique_ptr<View3D> createOpenGLView(QWidget* parent);
 
-// Whether an OpenGL context can be made here and runs the view's shaders.
+// Whether an OpenGL context can be made here and runs the view's shaders. Waits for the
+// child's answer when it is not there yet.
 bool openGLAvailable();
-// Whether that OpenGL draws on the processor (a software rasterizer).
+// Whether that OpenGL draws on the processor (a software rasterizer). Waits likewise.
 bool softwareOpenGL();
 
 // Before the application starts, while no other thread runs: a child process makes the
-// one context that tells whether OpenGL works here, so the answer is ready when the
-// window opens and this process loads no OpenGL driver (under Xvfb, Mesa with LLVM:
-// some 60 MiB) until the 3D view first draws. Without it the answer is found here,
-// when first asked.
+// one context that tells whether OpenGL works here (see openglprobe.h). Without it the
+// answer is found here, when first asked.
 void probeOpenGLInChildProcess(int argc, char** argv);
 
 // Before the application starts: Mesa's software rasterizer then draws in the calling
