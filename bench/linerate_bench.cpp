@@ -39,6 +39,7 @@
 #include "link/qtserialport.h"
 #include "readings/datalogmodel.h"
 #include "readings/headingchart.h"
+#include "readings/openglprobe.h"
 #include "readings/view3d_gl.h"
 #include "readings/view3d_recording.h"
 #include "sim/simulatedport.h"
@@ -135,6 +136,7 @@ public:
     explicit CountingView3D(std::unique_ptr<View3D> inner, qint64& redraws)
         : mInner(std::move(inner)), mRedraws(redraws) {}
     QWidget* widget() override { return mInner->widget(); }
+    void whenReady(std::function<void()> ready) override { mInner->whenReady(std::move(ready)); }
     bool hasObjectGroup() const override { return mInner->hasObjectGroup(); }
     Object createObject(const QByteArray& text) override { return mInner->createObject(text); }
     void setScale(Object o, float s) override { mInner->setScale(o, s); }
@@ -242,6 +244,8 @@ int main(int argc, char** argv)
     // The 3D view's driver is loaded when the view first draws: the first showing of
     // the Test tab pays for it (only in runs that show that tab anyway).
     if (with3D && (wanted("idle") || wanted("test"))) {
+        // The window did not wait for the answer whether OpenGL works; this figure does.
+        waitFor(openGLKnown, 10000);
         QElapsedTimer firstShowing;
         firstShowing.start();
         window->TabMain->setCurrentIndex(3);

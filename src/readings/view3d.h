@@ -15,6 +15,9 @@ public:
 
     // The widget that shows the scene; the window places and sizes it.
     virtual QWidget* widget() = 0;
+    // Calls `ready` once hasObjectGroup() tells the truth: at once for most views; the
+    // OpenGL one first hears whether OpenGL works here, without making anyone wait.
+    virtual void whenReady(std::function<void()> ready) { ready(); }
     // The view's group of scene objects exists (false when the facility is missing).
     virtual bool hasObjectGroup() const = 0;
     virtual Object createObject(const QByteArray& modelText) = 0;

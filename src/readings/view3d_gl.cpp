@@ -121,6 +121,9 @@ public:
         mContext->doneCurrent();
     }
 
+    // OpenGL is known to work here: asks nobody and never waits.
+    static bool drawable() { return openGLKnown() && openGLAvailable(); }
+
     // The scene changed: the next paint draws a new frame.
     void markChanged() { mChanged = true; }
     // Milliseconds since the last frame was drawn; -1 before the first.
@@ -130,8 +133,8 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        // Parked out of sight: nothing worth a frame.
-        if (width() <= 1 || height() <= 1) {
+        // Parked out of sight, or not (yet) known to have OpenGL: nothing worth a frame.
+        if (width() <= 1 || height() <= 1 || !drawable()) {
             painter.fillRect(rect(), mScene.sky);
             return;
         }
@@ -291,7 +294,6 @@ class OpenGLView3D final : public View3D {
 public:
     explicit OpenGLView3D(QWidget* parent) : mWidget(new SceneWidget(mScene, parent))
     {
-        mFrameIntervalMs = 1000 / (softwareOpenGL() ? kSoftwareFramesPerSecond : kFramesPerSecond);
         mFrameDue.setSingleShot(true);
         mFrameDue.setTimerType(Qt::PreciseTimer);
         QObject::connect(&mFrameDue, &QTimer::timeout, [this] {
@@ -304,7 +306,9 @@ public:
     ~OpenGLView3D() override { delete mWidget.data(); }
 
     QWidget* widget() override { return mWidget; }
-    bool hasObjectGroup() const override { return true; }
+    void whenReady(std::function<void()> ready) override { whenOpenGLKnown(mWidget.data(), std::move(ready)); }
+    // Until the answer comes, as without OpenGL.
+    bool hasObjectGroup() const override { return SceneWidget::drawable(); }
 
     Object createObject(const QByteArray& modelText) override
     {
@@ -356,12 +360,17 @@ public:
         if (!mWidget) return;
         mWidget->markChanged();
         if (!canDraw() || mFrameDue.isActive()) return;
+        const int interval = 1000 / (softwareOpenGL() ? kSoftwareFramesPerSecond : kFramesPerSecond);
         const qint64 since = mWidget->sinceFrame();
-        mFrameDue.start(int(since < 0 ? 0 : std::max<qint64>(0, mFrameIntervalMs - since)));
+        mFrameDue.start(int(since < 0 ? 0 : std::max<qint64>(0, interval - since)));
     }
 
 private:
-    bool canDraw() const { return mWidget && mWidget->isVisible() && mWidget->width() > 1 && mWidget->height() > 1; }
+    bool canDraw() const
+    {
+        return mWidget && mWidget->isVisible() && mWidget->width() > 1 && mWidget->height() > 1 &&
+               SceneWidget::drawable();
+    }
 
     Scene::Item* find(Object object)
     {
@@ -377,15 +386,15 @@ private:
     Scene mScene;  // before the widget, which draws from it
     QPointer<SceneWidget> mWidget;
     QTimer mFrameDue;
-    int mFrameIntervalMs = 16;
 };
 
 }  // namespace
 
 std::unique_ptr<View3D> createOpenGLView(QWidget* parent)
 {
-    if (openGLAvailable()) return std::make_unique<OpenGLView3D>(parent);
-    return std::make_unique<AbsentView3D>(parent);
+    // Before the answer, a view that hears it: the window does not wait for OpenGL.
+    if (openGLKnown() && !openGLAvailable()) return std::make_unique<AbsentView3D>(parent);
+    return std::make_unique<OpenGLView3D>(parent);
 }
 
 void probeOpenGLInChildProcess(int argc, char** argv)

@@ -9,9 +9,10 @@
 
 class QWidget;
 
-// Makes the view for the main window. When no OpenGL context can be made on this
-// machine, or its OpenGL is too old for the view's shaders, the view it returns has no
-// object group (the facility is absent) and only an empty widget.
+// Makes the view for the main window, without waiting for the answer whether OpenGL
+// works here (whenReady tells when it is there). When no OpenGL context can be made on
+// this machine, or its OpenGL is too old for the view's shaders, the view has no object
+// group (the facility is absent) and shows nothing of its own.
 std::unique_ptr<View3D> createOpenGLView(QWidget* parent);
 
 // Whether an OpenGL context can be made here and runs the view's shaders. Waits for the

@@ -102,6 +102,10 @@ void WdwMain::RunOpenHandlers()
     ListSystemLog_Open();
     ListData_Open();
     PopupSerialPort_Open();
-    View3DHelicopter_Open();
+    // The 3D view may learn later whether it can draw; the window does not wait.
+    if (mView3D)
+        mView3D->whenReady([this] { View3DHelicopter_Open(); });
+    else
+        View3DHelicopter_Open();
     StaticReadingHeadingValue_Open();
 }
