@@ -1,7 +1,8 @@
 // The Test tab's 3D view as it appears on screen: the model is drawn, the heading
 // turns it, frames come only when something changed, and the view leaves the other
-// tabs alone. Needs a display with
-// OpenGL (ctest runs it under Xvfb); elsewhere it skips.
+// tabs alone. Needs a display with OpenGL (ctest runs it under Xvfb, where OpenGL must
+// be found); elsewhere it is skipped.
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
@@ -9,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "displaytest.h"
 #include "fixedclock.h"
 #include "link/portlist.h"
 #include "readings/view3d_gl.h"
@@ -100,9 +102,8 @@ private:
 
 void TestView3DPicture::initTestCase()
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        QSKIP("needs a display: the picture test runs under xvfb-run");
-    if (!openGLAvailable()) QSKIP("no OpenGL context can be made on this display");
+    // As the program does: the child answered, and under Xvfb it must find OpenGL.
+    QVERIFY(openGLAvailable());
 
     WdwMainEnvironment env;
     env.ports = &mPorts;
@@ -111,8 +112,8 @@ void TestView3DPicture::initTestCase()
     env.preferencesFolder = mFolder.path();
     env.view3DFactory = createOpenGLView;
     mWindow = std::make_unique<WdwMain>(env);
+    QTRY_VERIFY(mWindow->m3DModel >= 0);
     QVERIFY(mPrompter.shown.isEmpty());
-    QVERIFY(mWindow->m3DModel >= 0);
     mWindow->move(0, 0);
     mWindow->show();
     QVERIFY(QTest::qWaitForWindowExposed(mWindow.get()));
@@ -279,5 +280,15 @@ void TestView3DPicture::otherTabsHideTheView()
     QVERIFY2(changed < 0.002, qPrintable(QString::number(changed)));
 }
 
-QTEST_MAIN(TestView3DPicture)
+int main(int argc, char** argv)
+{
+    // The answer whether OpenGL works comes from a child process, as in the program.
+    probeOpenGLInChildProcess(argc, argv);
+    QApplication app(argc, argv);
+    if (!onDisplay()) return skipWithoutDisplay("test_view3d_picture");
+    TestView3DPicture test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+
 #include "test_view3d_picture.moc"

@@ -6,6 +6,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "displaytest.h"
 #include "readings/view3d_gl.h"
 #include "windowfixture.h"
 
@@ -28,35 +29,31 @@ private slots:
 
 void TestView3DProbe::driverLoadsWithTheFirstFrame()
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        QSKIP("needs a display: this test runs under xvfb-run");
-    const bool available = openGLAvailable();
+    // Under Xvfb, Mesa's OpenGL works: a probe that says otherwise is wrong.
+    QVERIFY(openGLAvailable());
+    // The answer came from the child: this process has not loaded the driver.
     QVERIFY(!openGLDriverLoaded());
 
     WindowFixture fixture(createOpenGLView);
     WdwMain& window = *fixture.window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    // The answer came from the child: the window knows whether to say 3D is missing...
-    QCOMPARE(fixture.prompter.shown.isEmpty(), available);
-    QCOMPARE(window.m3DModel >= 0, available);
+    // The window built the scene and said nothing of missing 3D...
+    QVERIFY(fixture.prompter.shown.isEmpty());
+    QVERIFY(window.m3DModel >= 0);
     // ...and, opened on another tab, has not loaded the driver.
     QVERIFY(window.TabMain->currentIndex() != 3);
     QVERIFY(!openGLDriverLoaded());
 
     window.TabMain->setCurrentIndex(3);
-    if (available) {
-        QTRY_VERIFY(openGLDriverLoaded());
-    } else {
-        QTest::qWait(200);
-        QVERIFY(!openGLDriverLoaded());
-    }
+    QTRY_VERIFY(openGLDriverLoaded());
 }
 
 int main(int argc, char** argv)
 {
     probeOpenGLInChildProcess(argc, argv);
     QApplication app(argc, argv);
+    if (!onDisplay()) return skipWithoutDisplay("test_view3d_probe");
     TestView3DProbe test;
     return QTest::qExec(&test, argc, argv);
 }
