@@ -5,7 +5,9 @@
 SerialPort* PortList::add(std::unique_ptr<SerialPort> port, Group group)
 {
     // Seen by the next refresh as a change, as a port the system adds would be.
-    return insert(Entry{std::move(port), group, true, {}});
+    SerialPort* added = insert(Entry{std::move(port), group, true, {}});
+    if (mChanged) mChanged();
+    return added;
 }
 
 SerialPort* PortList::insert(Entry entry)
@@ -31,6 +33,19 @@ void PortList::watchSystem(Scanner scanner, Maker maker)
 void PortList::setPresent(const QString& name, bool present)
 {
     if (Entry* e = find(name)) e->present = present;
+    if (mChanged) mChanged();
+}
+
+QStringList PortList::deviceFolders() const
+{
+    QStringList folders;
+    if (mScanner) folders << QStringLiteral("/dev");
+    for (const Entry& e : mEntries) {
+        if (e.group != Group::Path || e.location.isEmpty()) continue;
+        const QString folder = QFileInfo(e.location).absolutePath();
+        if (!folders.contains(folder)) folders << folder;
+    }
+    return folders;
 }
 
 QStringList PortList::portNames() const

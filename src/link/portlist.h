@@ -29,6 +29,9 @@ public:
     SerialPort* portNamed(const QString& name, int nth = 0) override;
     bool refresh() override;
     SerialPort* addDevicePath(const QString& path) override;
+    void onChanged(std::function<void()> changed) override { mChanged = std::move(changed); }
+    // "/dev" while the system's ports are watched, and the folders of named paths.
+    QStringList deviceFolders() const override;
     int size() const { return int(mEntries.size()); }
     // Every port ever listed, there or gone.
     SerialPort* entry(int index) { return index >= 0 && index < size() ? mEntries[size_t(index)].port.get() : nullptr; }
@@ -48,4 +51,5 @@ private:
     Scanner mScanner;
     Maker mMaker;
     QStringList mLastNames;
+    std::function<void()> mChanged;
 };

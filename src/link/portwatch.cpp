@@ -11,6 +11,7 @@
 #include "../prefs/preferences.h"
 #include "../ui/wdwmain.h"
 #include "modulefinder.h"
+#include "portchangewatcher.h"
 #include "portlistupdate.h"
 #include "systemports.h"
 
@@ -126,6 +127,8 @@ bool WdwMain::RememberDevicePath(const QString& path)
     if (!mEnv.ports || !path.startsWith(QLatin1Char('/')) || !serial::devicePathProblem(path).isEmpty())
         return false;
     if (!mEnv.ports->addDevicePath(path)) return false;
+    // Its folder is watched from now on, as the system's ports are.
+    mPortChangeWatcher->watch(mEnv.ports->deviceFolders());
     mPresentPorts = mEnv.ports->portNames();
     const QString keep = mPortRows.contains(mLostPortName) ? mLostPortName : QString();
     const int row = PopupSerialPort->currentIndex();

@@ -3,6 +3,7 @@
 // application can hand it real ports and the tests scripted ones.
 #include <QByteArray>
 #include <QObject>
+#include <functional>
 #include <QString>
 #include <QStringList>
 
@@ -61,6 +62,13 @@ public:
     // Looks at the system's ports again. Returns whether portNames() changed since the
     // last look.
     virtual bool refresh() = 0;
+    // Called whenever the catalog itself changes what it lists (ports added, taken out
+    // or put back by the program); the system's own changes are learnt by watching
+    // deviceFolders().
+    virtual void onChanged(std::function<void()> changed) { (void)changed; }
+    // Folders where the device nodes of the listed ports come and go; empty when the
+    // catalog lists no device of the system.
+    virtual QStringList deviceFolders() const { return {}; }
     // A port for a device the system does not list (a pseudo-terminal, a link under
     // /dev/serial/by-id), named by its path and listed from now on; nullptr when the
     // catalog cannot make one.

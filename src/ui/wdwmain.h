@@ -37,6 +37,7 @@ class DataLogModel;
 class HeadingEvaluation;
 class CalibrationReport;
 class ModuleFinder;
+class PortChangeWatcher;
 
 // What the window is handed at construction: its seams to the outside world.
 struct WdwMainEnvironment {
@@ -358,6 +359,8 @@ private:
     HeadingEvaluation* mHeadingEvaluation = nullptr;
     CalibrationReport* mCalibrationReport = nullptr;  // owned by the window
     ModuleFinder* mModuleFinder = nullptr;  // owned by the window
+    // Starts a look at the system's ports when they may have changed; owned by the window.
+    PortChangeWatcher* mPortChangeWatcher = nullptr;
     QStringList mPresentPorts;  // the catalog's ports at the last look
     QStringList mPortRows;      // the port rows of PopupSerialPort
     // Set by reading the preferences: the "PORTNAME:" line, when the file has one.

@@ -2,6 +2,7 @@
 // control open handlers run once before the window's own open handler.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPointer>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QRadioButton>
@@ -10,6 +11,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include "../link/portchangewatcher.h"
 #include "controls.h"
 #include "wdwmain.h"
 
@@ -85,8 +87,16 @@ void WdwMain::BindHandlers()
     onClicked(PushDisconnect, this, &WdwMain::PushDisconnect_Action);
     onClicked(PushFindModule, this, &WdwMain::PushFindModule_Action);
     connect(TimerPortWatch, &QTimer::timeout, this, &WdwMain::TimerPortWatch_Action);
-    // The port list looks at the system's ports about once a second.
-    TimerPortWatch->start();
+    // The port list is looked at only when the system's ports may have changed (see
+    // PortChangeWatcher), or when the catalog itself changed what it lists.
+    const auto lookSoon = [timer = QPointer<QTimer>(TimerPortWatch)] {
+        if (timer && !timer->isActive()) timer->start();
+    };
+    mPortChangeWatcher = new PortChangeWatcher(lookSoon, this);
+    if (mEnv.ports) {
+        mEnv.ports->onChanged(lookSoon);
+        mPortChangeWatcher->watch(mEnv.ports->deviceFolders());
+    }
 
     // The dispatcher runs from the window's creation on, every 10 ms while the receive
     // buffer holds a complete line; in between it sleeps until bytes arrive.

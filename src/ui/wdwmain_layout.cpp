@@ -421,6 +421,8 @@ void WdwMain::CreateControls()
     TimerEvent->setInterval(1000);
     TimerPortWatch = new QTimer(this);
     TimerPortWatch->setObjectName(QStringLiteral("TimerPortWatch"));
-    TimerPortWatch->setSingleShot(false);
-    TimerPortWatch->setInterval(1000);
+    // One look at the system's ports soon after they may have changed: a device comes
+    // with a burst of events, and its driver settles within this time.
+    TimerPortWatch->setSingleShot(true);
+    TimerPortWatch->setInterval(200);
 }

@@ -29,8 +29,7 @@ public:
     {
         if (event->type() != QEvent::Timer) return false;
         ++all;
-        // The port list looks at the system once a second: adapters come and go while
-        // the line is quiet. It is counted on its own.
+        // The port list's look at the system's ports, counted on its own.
         if (receiver->objectName() == QLatin1String("TimerPortWatch")) {
             ++ofPortWatch;
             return false;
@@ -65,6 +64,10 @@ void TestIdle::quietLineWakesNothing()
     QVERIFY(writePreferencesForFirstPort(folder.path()));
     PortList ports;
     auto* port = static_cast<ScriptedPort*>(ports.add(std::make_unique<ScriptedPort>(QStringLiteral("ttyTEST0"))));
+    // The system's ports are watched as the program does (none of them is listed, so
+    // none can be opened): watching costs nothing while no device comes or goes.
+    ports.watchSystem([] { return QList<serial::SystemPort>{}; },
+                      [](const QString&, const QString&) { return std::unique_ptr<SerialPort>(); });
     ScriptedPrompter prompter;
     FixedClock clock;
     WdwMainEnvironment env{&ports, &prompter, &clock, folder.path(), recordingView3DFactory()};
@@ -80,13 +83,14 @@ void TestIdle::quietLineWakesNothing()
 
     TimerEventCounter counter;
     qApp->installEventFilter(&counter);
-    constexpr int kQuietMs = 600;
+    constexpr int kQuietMs = 1500;
     QTest::qWait(kQuietMs);
     qApp->removeEventFilter(&counter);
 
     QVERIFY2(counter.ofTimers == 0,
              qPrintable(QStringLiteral("%1 from %2").arg(counter.ofTimers).arg(counter.names.join(QLatin1Char(' ')))));
-    QVERIFY2(counter.ofPortWatch <= kQuietMs / 1000 + 1, qPrintable(QString::number(counter.ofPortWatch)));
+    // No look at the system's ports either: they are looked at when they change.
+    QCOMPARE(counter.ofPortWatch, 0);
     // With Qt's own housekeeping, never five wake-ups a second.
     QVERIFY2(counter.all <= 5 * kQuietMs / 1000, qPrintable(QString::number(counter.all)));
     w.allowClose();
