@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <algorithm>
 
+#include "../ui/pacedlabel.h"
 #include "../ui/wdwmain.h"
 #include "readingformat.h"
 
@@ -19,7 +20,7 @@ void WdwMain::UpdateCurrentReading()
     const QFontMetrics metrics(StaticReadingHeadingValue->font());
     const int room = std::max(StaticReadingHeadingValue->width(), metrics.horizontalAdvance(QStringLiteral("000.0")));
     if (metrics.horizontalAdvance(text) > room) text = readingformat::unshownText(mils);
-    StaticReadingHeadingValue->setText(text);
+    mPacedReadingHeading->setText(text);
 }
 
 void WdwMain::CanvasReadingBackground_Paint(QPainter& g)

@@ -15,6 +15,7 @@
 #include <memory>
 #include <new>
 
+#include "../ui/pacedlabel.h"
 #include "../ui/wdwmain.h"
 #include "datalogfields.h"
 #include "datalogmodel.h"
@@ -190,7 +191,7 @@ void WdwMain::UpdateDataLog(QByteArrayView sentence)
             stopForMemory(*this, mEnv.prompter);
             return;
         }
-        StaticDataLogHeading->setText(QString::fromLatin1(DataLogFields::headingText(cut)));
+        mPacedDataLogHeading->setText(QString::fromLatin1(DataLogFields::headingText(cut)));
         // Auto-scroll follows when the new rows are shown (see ListData_Open).
     } catch (const std::bad_alloc&) {
         stopForMemory(*this, mEnv.prompter);

@@ -4,11 +4,13 @@
 #include <QShowEvent>
 
 #include "../link/modulefinder.h"
+#include "pacedlabel.h"
 #include "paintpacer.h"
 
 namespace {
 // Readings may change 200 times a second at the line's full rate; a frame rate the eye
-// reads as smooth is plenty for digits, lamps and tables.
+// reads as smooth is plenty for what moves (the 3D view, the calibration trace). The
+// numbers are shown at their own, slower pace (PacedLabel), the table in batches.
 constexpr int kFramesPerSecond = 30;
 }  // namespace
 
@@ -17,6 +19,9 @@ WdwMain::WdwMain(const WdwMainEnvironment& environment, QWidget* parent)
 {
     mPaintPacer = new PaintPacer(this, kFramesPerSecond);
     CreateControls();
+    // The numbers that follow every sentence are read, not watched: about ten a second.
+    mPacedReadingHeading = new PacedLabel(StaticReadingHeadingValue);
+    mPacedDataLogHeading = new PacedLabel(StaticDataLogHeading);
     mModuleFinder = new ModuleFinder(*this);
     BindHandlers();
     RunOpenHandlers();

@@ -37,6 +37,7 @@ class DataLogModel;
 class HeadingEvaluation;
 class CalibrationReport;
 class ModuleFinder;
+class PacedLabel;
 class PortChangeWatcher;
 
 // What the window is handed at construction: its seams to the outside world.
@@ -361,6 +362,10 @@ private:
     ModuleFinder* mModuleFinder = nullptr;  // owned by the window
     // Starts a look at the system's ports when they may have changed; owned by the window.
     PortChangeWatcher* mPortChangeWatcher = nullptr;
+    // Numbers that change with every sentence, shown at a pace a reader can follow;
+    // owned by the window.
+    PacedLabel* mPacedReadingHeading = nullptr;
+    PacedLabel* mPacedDataLogHeading = nullptr;
     QStringList mPresentPorts;  // the catalog's ports at the last look
     QStringList mPortRows;      // the port rows of PopupSerialPort
     // Set by reading the preferences: the "PORTNAME:" line, when the file has one.

@@ -1,0 +1,108 @@
+// The numbers that follow every sentence are shown about ten times a second, however
+// fast the sentences come: fast enough to follow, slow enough to read, and each change
+// no longer costs a repaint of the window. The last value is always the one shown.
+#include <QLabel>
+#include <QTabWidget>
+#include <QtTest>
+
+#include "ui/pacedlabel.h"
+#include "windowfixture.h"
+
+namespace {
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+}  // namespace
+
+class TestReadingPace : public QObject {
+    Q_OBJECT
+private slots:
+    void firstChangeAtOnceLatestLast();
+    void flushShowsTheLatestNow();
+    void streamIsShownAtAReadersPace_data();
+    void streamIsShownAtAReadersPace();
+};
+
+void TestReadingPace::firstChangeAtOnceLatestLast()
+{
+    QLabel label;
+    PacedLabel paced(&label);
+    paced.setText(QStringLiteral("1"));
+    QCOMPARE(label.text(), QStringLiteral("1"));  // after a quiet spell: at once
+    for (int i = 2; i <= 50; ++i) paced.setText(QString::number(i));
+    QCOMPARE(label.text(), QStringLiteral("1"));  // the burst waits for the interval...
+    QCOMPARE(paced.text(), QStringLiteral("50"));
+    QTRY_COMPARE_WITH_TIMEOUT(label.text(), QStringLiteral("50"), 1000);  // ...and ends on its last
+}
+
+void TestReadingPace::flushShowsTheLatestNow()
+{
+    QLabel label;
+    PacedLabel paced(&label);
+    paced.setText(QStringLiteral("a"));
+    paced.setText(QStringLiteral("b"));
+    paced.flush();
+    QCOMPARE(label.text(), QStringLiteral("b"));
+    QTest::qWait(150);
+    QCOMPARE(label.text(), QStringLiteral("b"));
+}
+
+void TestReadingPace::streamIsShownAtAReadersPace_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("labelName");
+    QTest::newRow("test mode's heading") << 3 << "StaticReadingHeadingValue";
+    QTest::newRow("data logger's heading") << 4 << "StaticDataLogHeading";
+}
+
+void TestReadingPace::streamIsShownAtAReadersPace()
+{
+    QFETCH(int, tab);
+    QFETCH(QString, labelName);
+    WindowFixture f;
+    f.connect();
+    WdwMain& w = *f.window;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.TabMain->setCurrentIndex(tab);
+    auto* label = w.findChild<QLabel*>(labelName);
+    QVERIFY(label);
+    QTest::qWait(200);
+    PaintCounter counter;
+    label->installEventFilter(&counter);
+
+    // Headings as fast as the line brings them (or as fast as this machine lets the
+    // test send them), each a different number.
+    QElapsedTimer clock;
+    clock.start();
+    int heading = 0;
+    for (; clock.elapsed() < 1000; ++heading) {
+        const QByteArray sentence = "$C" + QByteArray::number(100 + heading % 200) + ".5X1Y2T3*\r\n";
+        if (tab == 3) {
+            w.mHeading = 100.5f + float(heading % 200);
+            w.UpdateCurrentReading();
+        } else {
+            w.UpdateDataLog(sentence);
+        }
+        QTest::qWait(5);
+    }
+    const double seconds = clock.elapsed() / 1000.0;
+    label->removeEventFilter(&counter);
+    QVERIFY2(heading > 30, qPrintable(QString::number(heading)));
+    // About ten a second (a paint of the whole window may add one now and then).
+    QVERIFY2(counter.paints <= 12 * seconds + 2,
+             qPrintable(QStringLiteral("%1 paints in %2 s for %3 headings").arg(counter.paints).arg(seconds).arg(heading)));
+    QVERIFY2(counter.paints >= 3, qPrintable(QString::number(counter.paints)));
+    // The last heading is the one shown.
+    const QString last = QString::number(100 + (heading - 1) % 200) + QStringLiteral(".5");
+    QTRY_VERIFY_WITH_TIMEOUT(label->text().startsWith(last.left(3)), 1000);
+}
+
+QTEST_MAIN(TestReadingPace)
+#include "test_readingpace.moc"
