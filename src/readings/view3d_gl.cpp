@@ -21,6 +21,7 @@
 #include "openglprobe.h"
 #include "orientation.h"
 #include "scenemesh.h"
+#include "scenerasterizer.h"
 #include "view3dshaders.h"
 
 namespace {
@@ -102,7 +103,8 @@ struct Scene {
 // several times the 3D frame itself, for every repaint of the heading digits too.
 class SceneWidget final : public QWidget, private QOpenGLFunctions {
 public:
-    SceneWidget(Scene& scene, QWidget* parent) : QWidget(parent), mScene(scene)
+    SceneWidget(Scene& scene, View3DDrawing drawing, QWidget* parent)
+        : QWidget(parent), mScene(scene), mDrawing(drawing)
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
         setFocusPolicy(Qt::NoFocus);
@@ -123,6 +125,11 @@ public:
 
     // OpenGL is known to work here: asks nobody and never waits.
     static bool drawable() { return openGLKnown() && openGLAvailable(); }
+    // Whether frames are drawn on the processor instead of by OpenGL; once drawable().
+    bool onProcessor() const
+    {
+        return mDrawing == View3DDrawing::Processor || (mDrawing == View3DDrawing::Automatic && softwareOpenGL());
+    }
 
     // The scene changed: the next paint draws a new frame.
     void markChanged() { mChanged = true; }
@@ -170,6 +177,10 @@ private:
     {
         mSinceFrame.start();
         mChanged = false;
+        if (onProcessor()) {
+            drawOnProcessor(pixels);
+            return;
+        }
         if (!makeCurrent() || !prepareFramebuffers(pixels) || !mFramebuffer->bind()) {
             mFrame = QImage();
             return;
@@ -184,6 +195,30 @@ private:
         QOpenGLFramebufferObject::bindDefault();
         // The context stays current: nothing else in the program draws with OpenGL,
         // and making it current again for every frame costs a round trip.
+    }
+
+    // The same picture as drawScene's, without OpenGL: no driver is loaded for it.
+    void drawOnProcessor(const QSize& pixels)
+    {
+        if (mFrame.size() != pixels || mFrame.format() != QImage::Format_RGB32)
+            mFrame = QImage(pixels, QImage::Format_RGB32);
+        if (mFrame.isNull()) return;
+        const QMatrix4x4 worldToClip = this->worldToClip(float(pixels.width()) / float(pixels.height()));
+        std::vector<scenerasterizer::Item> items;
+        for (const Scene::Item& item : mScene.items) {
+            if (!item.appended || item.shape->mesh.triangles.empty()) continue;
+            const QMatrix4x4 toWorld = orientation::objectToWorld(item.position, item.scale, item.orientation);
+            items.push_back({&item.shape->mesh, worldToClip * toWorld, toWorld.normalMatrix()});
+        }
+        scenerasterizer::draw(mFrame, mScene.sky, items, {-kFloodDirection, kAmbientLevel, kFloodLevel}, mDepth);
+    }
+
+    QMatrix4x4 worldToClip(float aspect) const
+    {
+        QMatrix4x4 matrix;
+        matrix.scale(1, -1, 1);  // upside down, for the image's row order
+        matrix *= orientation::viewProjection(mScene.camera, aspect);
+        return matrix;
     }
 
     bool prepareFramebuffers(const QSize& pixels)
@@ -226,9 +261,7 @@ private:
         glEnable(GL_DEPTH_TEST);
 
         mProgram->bind();
-        QMatrix4x4 worldToClip;
-        worldToClip.scale(1, -1, 1);  // upside down, for the image's row order
-        worldToClip *= orientation::viewProjection(mScene.camera, aspect);
+        const QMatrix4x4 worldToClip = this->worldToClip(aspect);
         mProgram->setUniformValue("towardLight", -kFloodDirection);
         mProgram->setUniformValue("ambient", kAmbientLevel);
         mProgram->setUniformValue("flood", kFloodLevel);
@@ -279,6 +312,8 @@ private:
     }
 
     Scene& mScene;
+    View3DDrawing mDrawing;
+    std::vector<float> mDepth;  // the processor's depth buffer
     QOffscreenSurface mSurface;
     std::unique_ptr<QOpenGLContext> mContext;
     bool mFailed = false;  // the context could not be made; the view shows only the sky
@@ -292,7 +327,7 @@ private:
 
 class OpenGLView3D final : public View3D {
 public:
-    explicit OpenGLView3D(QWidget* parent) : mWidget(new SceneWidget(mScene, parent))
+    OpenGLView3D(QWidget* parent, View3DDrawing drawing) : mWidget(new SceneWidget(mScene, drawing, parent))
     {
         mFrameDue.setSingleShot(true);
         mFrameDue.setTimerType(Qt::PreciseTimer);
@@ -392,9 +427,14 @@ private:
 
 std::unique_ptr<View3D> createOpenGLView(QWidget* parent)
 {
+    return createOpenGLViewDrawnBy(parent, View3DDrawing::Automatic);
+}
+
+std::unique_ptr<View3D> createOpenGLViewDrawnBy(QWidget* parent, View3DDrawing drawing)
+{
     // Before the answer, a view that hears it: the window does not wait for OpenGL.
     if (openGLKnown() && !openGLAvailable()) return std::make_unique<AbsentView3D>(parent);
-    return std::make_unique<OpenGLView3D>(parent);
+    return std::make_unique<OpenGLView3D>(parent, drawing);
 }
 
 void probeOpenGLInChildProcess(int argc, char** argv)

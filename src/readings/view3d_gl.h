@@ -15,6 +15,12 @@ class QWidget;
 // group (the facility is absent) and shows nothing of its own.
 std::unique_ptr<View3D> createOpenGLView(QWidget* parent);
 
+// Who draws the frames once OpenGL is known to work: OpenGL with a hardware driver, the
+// processor where OpenGL is a software rasterizer itself (the same picture, cheaper,
+// and no driver loaded); or either one, for comparing them.
+enum class View3DDrawing { Automatic, OpenGL, Processor };
+std::unique_ptr<View3D> createOpenGLViewDrawnBy(QWidget* parent, View3DDrawing drawing);
+
 // Whether an OpenGL context can be made here and runs the view's shaders. Waits for the
 // child's answer when it is not there yet.
 bool openGLAvailable();

@@ -4,6 +4,7 @@
 // be found); elsewhere it is skipped.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTabWidget>
@@ -84,6 +85,8 @@ private slots:
     void framesOnlyWhenSomethingChanged();
     void otherTabsHideTheView_data();
     void otherTabsHideTheView();
+    void processorDrawsWhatOpenGLDraws_data();
+    void processorDrawsWhatOpenGLDraws();
 
 private:
     // What the screen shows in a rectangle of global coordinates, once the picture
@@ -97,6 +100,7 @@ private:
     ScriptedPrompter mPrompter;
     FixedClock mClock;
     std::unique_ptr<WdwMain> mWindow;
+    std::unique_ptr<WdwMain> mByOpenGL;  // the same window, its view drawn by OpenGL
     QRect mShownArea;
 };
 
@@ -127,6 +131,7 @@ void TestView3DPicture::cleanupTestCase()
 {
     if (mWindow) mWindow->allowClose();
     mWindow.reset();
+    mByOpenGL.reset();
 }
 
 QRect TestView3DPicture::viewArea() const
@@ -278,6 +283,56 @@ void TestView3DPicture::otherTabsHideTheView()
     QVERIFY(!differs(back.pixel(0, 0), mWindow->WindowBackgroundColour().rgb()));
     const double changed = differingFraction(shown, back);
     QVERIFY2(changed < 0.002, qPrintable(QString::number(changed)));
+}
+
+void TestView3DPicture::processorDrawsWhatOpenGLDraws_data()
+{
+    QTest::addColumn<float>("heading");
+    for (float heading : {0.f, 45.f, 130.f, 200.f, 315.f}) QTest::addRow("heading %g", double(heading)) << heading;
+}
+
+void TestView3DPicture::processorDrawsWhatOpenGLDraws()
+{
+    // Side by side: the window's view (drawn on the processor where OpenGL is a
+    // software rasterizer, as under Xvfb) and a second window's, drawn by OpenGL.
+    QFETCH(float, heading);
+    QVERIFY(softwareOpenGL());
+    if (!mByOpenGL) {
+        WdwMainEnvironment env;
+        env.ports = &mPorts;
+        env.prompter = &mPrompter;
+        env.clock = &mClock;
+        env.preferencesFolder = mFolder.path();
+        env.view3DFactory = [](QWidget* parent) { return createOpenGLViewDrawnBy(parent, View3DDrawing::OpenGL); };
+        mByOpenGL = std::make_unique<WdwMain>(env);
+        mByOpenGL->allowClose();
+        mByOpenGL->move(0, 0);
+        mByOpenGL->show();
+        QVERIFY(QTest::qWaitForWindowExposed(mByOpenGL.get()));
+        mByOpenGL->TabMain->setCurrentIndex(kTestTab);
+    }
+    mWindow->Update3DModel(heading, 0, 0);
+    mByOpenGL->Update3DModel(heading, 0, 0);
+    const QImage processor = mWindow->View3DHelicopter->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage openGL = mByOpenGL->View3DHelicopter->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(processor.size(), openGL.size());
+    QVERIFY(bodyPixels(processor) > 500);
+    // For looking at them: DRAVIK_VIEW3D_PICTURES=folder keeps both pictures.
+    if (const QString folder = qEnvironmentVariable("DRAVIK_VIEW3D_PICTURES"); !folder.isEmpty()) {
+        processor.save(QStringLiteral("%1/processor-%2.png").arg(folder).arg(heading));
+        openGL.save(QStringLiteral("%1/opengl-%2.png").arg(folder).arg(heading));
+    }
+    // The same picture but for a few edge pixels, and no pixel far off.
+    const double unlike = differingFraction(processor, openGL);
+    QVERIFY2(unlike < 0.002, qPrintable(QStringLiteral("%1 of the pixels differ").arg(unlike)));
+    int worst = 0;
+    for (int y = 0; y < processor.height(); ++y)
+        for (int x = 0; x < processor.width(); ++x) {
+            const QRgb a = processor.pixel(x, y), b = openGL.pixel(x, y);
+            worst = std::max({worst, qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)), qAbs(qBlue(a) - qBlue(b))});
+        }
+    qInfo("heading %g: %.4f%% of the pixels differ by more than 24 levels, the most by %d", double(heading),
+          unlike * 100, worst);
 }
 
 int main(int argc, char** argv)

@@ -1,6 +1,8 @@
 // Whether OpenGL works is asked of a child process before the application starts, so
 // this process loads no OpenGL driver (under Xvfb, Mesa with LLVM: some 60 MiB) until
-// the 3D view first draws, and a user who never opens the Test tab never pays for it.
+// the 3D view first draws with OpenGL, and a user who never opens the Test tab never
+// pays for it. Where OpenGL is a software rasterizer the view draws on the processor
+// and the driver is never loaded.
 #include <QApplication>
 #include <QFile>
 #include <QTabWidget>
@@ -24,17 +26,31 @@ bool openGLDriverLoaded()
 class TestView3DProbe : public QObject {
     Q_OBJECT
 private slots:
-    void driverLoadsWithTheFirstFrame();
+    void driverLoadsOnlyToDraw_data();
+    void driverLoadsOnlyToDraw();
 };
 
-void TestView3DProbe::driverLoadsWithTheFirstFrame()
+void TestView3DProbe::driverLoadsOnlyToDraw_data()
 {
+    QTest::addColumn<int>("drawing");
+    QTest::addColumn<bool>("loads");
+    // Under Xvfb OpenGL is Mesa's software rasterizer: the processor draws the same
+    // picture itself, and the driver never loads.
+    QTest::newRow("as the program draws") << int(View3DDrawing::Automatic) << false;
+    QTest::newRow("with OpenGL") << int(View3DDrawing::OpenGL) << true;
+}
+
+void TestView3DProbe::driverLoadsOnlyToDraw()
+{
+    QFETCH(int, drawing);
+    QFETCH(bool, loads);
     // Under Xvfb, Mesa's OpenGL works: a probe that says otherwise is wrong.
     QVERIFY(openGLAvailable());
+    QVERIFY(softwareOpenGL());
     // The answer came from the child: this process has not loaded the driver.
     QVERIFY(!openGLDriverLoaded());
 
-    WindowFixture fixture(createOpenGLView);
+    WindowFixture fixture([drawing](QWidget* parent) { return createOpenGLViewDrawnBy(parent, View3DDrawing(drawing)); });
     WdwMain& window = *fixture.window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -46,7 +62,15 @@ void TestView3DProbe::driverLoadsWithTheFirstFrame()
     QVERIFY(!openGLDriverLoaded());
 
     window.TabMain->setCurrentIndex(3);
-    QTRY_VERIFY(openGLDriverLoaded());
+    window.Update3DModel(30, 0, 0);
+    const QImage frame = window.View3DHelicopter->grab().toImage();
+    QVERIFY(!frame.isNull());
+    if (loads) {
+        QTRY_VERIFY(openGLDriverLoaded());
+    } else {
+        QTest::qWait(200);
+        QVERIFY(!openGLDriverLoaded());
+    }
 }
 
 int main(int argc, char** argv)
