@@ -16,7 +16,7 @@ struct Corner {
     bool usable;         // in front of the eye
 };
 
-quint8 toByte(float c) { return quint8(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f)); }
+inline int toByte(float c) { return int(std::clamp(c, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
 void drawTriangle(QImage& image, std::vector<float>& depth, const Corner& a, const Corner& b0, const Corner& c0,
                   const Light& light)
@@ -43,7 +43,15 @@ void drawTriangle(QImage& image, std::vector<float>& depth, const Corner& a, con
     const float stepX0 = -(c.y - b.y), stepX1 = -(a.y - c.y), stepX2 = -(b.y - a.y);
 
     const float ambient = light.ambient, flood = light.flood;
-    const QVector3D toward = light.towardLight;
+    const float lx = light.towardLight.x(), ly = light.towardLight.y(), lz = light.towardLight.z();
+    const float invArea = 1.0f / area;
+    // Per pixel in plain floats: this loop is nearly all of a frame's cost.
+    const float na[3] = {a.normal.x(), a.normal.y(), a.normal.z()};
+    const float nb[3] = {b.normal.x(), b.normal.y(), b.normal.z()};
+    const float nc[3] = {c.normal.x(), c.normal.y(), c.normal.z()};
+    const float ca[3] = {a.colour.x(), a.colour.y(), a.colour.z()};
+    const float cb[3] = {b.colour.x(), b.colour.y(), b.colour.z()};
+    const float cc[3] = {c.colour.x(), c.colour.y(), c.colour.z()};
     for (int y = minY; y <= maxY; ++y) {
         const float py = float(y) + 0.5f;
         const float px0 = float(minX) + 0.5f;
@@ -53,20 +61,25 @@ void drawTriangle(QImage& image, std::vector<float>& depth, const Corner& a, con
         for (int x = minX; x <= maxX; ++x, e0 += stepX0, e1 += stepX1, e2 += stepX2) {
             // Pixels on an edge two triangles share are drawn by the nearer one.
             if (e0 < 0 || e1 < 0 || e2 < 0) continue;
-            const float l0 = e0 / area, l1 = e1 / area, l2 = e2 / area;
+            const float l0 = e0 * invArea, l1 = e1 * invArea, l2 = e2 * invArea;
             const float z = l0 * a.z + l1 * b.z + l2 * c.z;
             if (z < 0 || z > 1 || z >= depthRow[x]) continue;
             depthRow[x] = z;
             float w0 = l0 * a.invW, w1 = l1 * b.invW, w2 = l2 * c.invW;
-            const float sum = w0 + w1 + w2;
-            w0 /= sum;
-            w1 /= sum;
-            w2 /= sum;
-            const QVector3D normal = (w0 * a.normal + w1 * b.normal + w2 * c.normal).normalized();
-            const QVector3D paint = w0 * a.colour + w1 * b.colour + w2 * c.colour;
-            const float facing = std::max(QVector3D::dotProduct(normal, toward), 0.0f);
-            const float level = ambient + flood * facing;
-            row[x] = qRgb(toByte(paint.x() * level), toByte(paint.y() * level), toByte(paint.z() * level));
+            const float toOne = 1.0f / (w0 + w1 + w2);
+            w0 *= toOne;
+            w1 *= toOne;
+            w2 *= toOne;
+            const float nx = w0 * na[0] + w1 * nb[0] + w2 * nc[0];
+            const float ny = w0 * na[1] + w1 * nb[1] + w2 * nc[1];
+            const float nz = w0 * na[2] + w1 * nb[2] + w2 * nc[2];
+            const float length = std::sqrt(nx * nx + ny * ny + nz * nz);
+            const float dot = length > 0 ? (nx * lx + ny * ly + nz * lz) / length : 0.0f;
+            const float level = ambient + flood * std::max(dot, 0.0f);
+            const float r = (w0 * ca[0] + w1 * cb[0] + w2 * cc[0]) * level;
+            const float g = (w0 * ca[1] + w1 * cb[1] + w2 * cc[1]) * level;
+            const float bl = (w0 * ca[2] + w1 * cb[2] + w2 * cc[2]) * level;
+            row[x] = qRgb(toByte(r), toByte(g), toByte(bl));
         }
     }
 }
