@@ -28,11 +28,27 @@ struct Item {
     QMatrix3x3 normalToWorld;
 };
 
+// A vertex after the vertex shader, in window coordinates.
+struct Corner {
+    float x, y, z;     // pixels across and down, depth 0 to 1
+    float invW;        // for perspective-correct interpolation
+    float normal[3];   // world coordinates, not yet normalised
+    float colour[3];
+    bool usable;       // in front of the eye
+};
+
+// Kept between frames, so that a frame allocates nothing.
+struct Scratch {
+    std::vector<float> depth;
+    std::vector<qint32> nearest;  // per pixel, the triangle seen there; -1 for the sky
+    std::vector<Corner> corners;
+    std::vector<Corner> triangles;  // three corners each, in drawing order
+};
+
 // Clears image (Format_RGB32) to the sky and draws the items into it, in order. The
 // clip space is OpenGL's; the image's row 0 is where OpenGL's bottom row would be (the
 // matrices turn the scene upside down for that, as for reading OpenGL's frame back).
-// depth is scratch space kept between frames.
-void draw(QImage& image, const QColor& sky, const std::vector<Item>& items, const Light& light,
-          std::vector<float>& depth);
+// Each pixel is lit once, for the triangle the depth test left there.
+void draw(QImage& image, const QColor& sky, const std::vector<Item>& items, const Light& light, Scratch& scratch);
 
 }  // namespace scenerasterizer

@@ -35,9 +35,10 @@ const QVector3D kFloodDirection = QVector3D(-0.3f, -0.5f, 1.0f).normalized();
 
 // Frames a second at most. A heading arrives up to 200 times a second at the line's
 // full rate; frames are drawn only when something changed, and never more often than
-// this. A software rasterizer draws each frame on the processor, so it gets fewer.
+// this. Without a GPU each frame is drawn on the processor (1.2 to 1.5 ms), so it gets
+// fewer: enough to follow a turning module, about 2 % of a core at the line's rate.
 constexpr int kFramesPerSecond = 60;
-constexpr int kSoftwareFramesPerSecond = 20;
+constexpr int kSoftwareFramesPerSecond = 12;
 
 // Desktop OpenGL's names for reading pixels as 0xAARRGGBB words (not in OpenGL ES).
 constexpr GLenum kBgra = 0x80E1;                 // GL_BGRA
@@ -210,7 +211,7 @@ private:
             const QMatrix4x4 toWorld = orientation::objectToWorld(item.position, item.scale, item.orientation);
             items.push_back({&item.shape->mesh, worldToClip * toWorld, toWorld.normalMatrix()});
         }
-        scenerasterizer::draw(mFrame, mScene.sky, items, {-kFloodDirection, kAmbientLevel, kFloodLevel}, mDepth);
+        scenerasterizer::draw(mFrame, mScene.sky, items, {-kFloodDirection, kAmbientLevel, kFloodLevel}, mScratch);
     }
 
     QMatrix4x4 worldToClip(float aspect) const
@@ -313,7 +314,7 @@ private:
 
     Scene& mScene;
     View3DDrawing mDrawing;
-    std::vector<float> mDepth;  // the processor's depth buffer
+    scenerasterizer::Scratch mScratch;  // the processor's depth buffer and the like
     QOffscreenSurface mSurface;
     std::unique_ptr<QOpenGLContext> mContext;
     bool mFailed = false;  // the context could not be made; the view shows only the sky

@@ -235,7 +235,7 @@ void TestView3DPicture::framesOnlyWhenSomethingChanged()
     }
     QTest::qWait(150);
     const double seconds = clock.elapsed() / 1000.0;
-    const int cap = softwareOpenGL() ? 20 : 60;
+    const int cap = softwareOpenGL() ? 12 : 60;
     QVERIFY2(counter.paints >= 2, qPrintable(QString::number(counter.paints)));
     QVERIFY2(counter.paints <= cap * seconds + 2,
              qPrintable(QStringLiteral("%1 frames in %2 s").arg(counter.paints).arg(seconds)));
