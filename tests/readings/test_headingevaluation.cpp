@@ -151,7 +151,8 @@ void TestHeadingEvaluation::noHeadingIsNoReading()
     QCOMPARE(figures.count, 2);
     QVERIFY(std::fabs(figures.peakToPeak - 0.2) < 1e-3);
     QCOMPARE(f.evaluation().trace().samples().size(), size_t(2));
-    QCOMPARE(f.window->StaticReadingHeadingValue->text(), QStringLiteral("100.2"));
+    // The digits follow at a reader's pace: the last heading shows within a tenth of a second.
+    QTRY_COMPARE(f.window->StaticReadingHeadingValue->text(), QStringLiteral("100.2"));
 }
 
 void TestHeadingEvaluation::figuresSayTheUnit()
