@@ -27,6 +27,7 @@ public:
 
     QStringList portNames() const override;
     SerialPort* portNamed(const QString& name, int nth = 0) override;
+    bool isPresent(const SerialPort* port) const override;
     bool refresh() override;
     SerialPort* addDevicePath(const QString& path) override;
     int size() const { return int(mEntries.size()); }
