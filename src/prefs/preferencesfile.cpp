@@ -89,6 +89,13 @@ void WdwMain::UpdatePreferenceFile()
         // Never written into: a FIFO would block, a device would swallow the text.
         why = unsafe;
     } else {
+        // The earlier file's mode is taken over by the new one, and a file its owner
+        // may not write is refused: whatever the mode was, the owner must be able to
+        // read the settings back.
+        constexpr QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        if (const QFileDevice::Permissions mode = QFile::permissions(path);
+            QFileInfo::exists(path) && (mode & owner) != owner)
+            QFile::setPermissions(path, mode | owner);
         // QSaveFile: a failed write leaves the earlier file whole.
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly)) {
@@ -97,9 +104,6 @@ void WdwMain::UpdatePreferenceFile()
             const QByteArray text = prefs::write(preferences);
             // Flushed by hand: commit() does not check its own last flush (QTBUG-75077),
             // so a full disk would otherwise commit a cut-off file.
-            // The earlier file's mode is taken over; whatever it was, the owner must
-            // be able to read the settings back.
-            constexpr QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
             if ((file.permissions() & owner) != owner) file.setPermissions(file.permissions() | owner);
             if (file.write(text) != text.size() || !file.flush() || !file.commit()) why = file.errorString();
         }

@@ -131,18 +131,21 @@ WdwMain* openThenLose(WindowFixture& f, PseudoTerminal& pty, const QString& link
     f.ports.watchSystem({}, makeRealPort);
     f.writePrefs("SERIALPORT:0\nBAUDRATE:8\nPORTNAME:" + link.toUtf8() + "\n");
     WdwMain& w = f.open();
+    w.TimerPortWatch->stop();  // the test looks when it wants to
     if (pty.readMaster(2) != "h\r") return nullptr;
     pty.closeMaster();
     if (!QTest::qWaitFor([&] { return !w.mSerialPortAvailable; })) return nullptr;
     return f.logEvents().last() == "Lost serial port " + link ? &w : nullptr;
 }
 
-// "Other Device…" answered with path.
-void enterDevicePath(WindowFixture& f, const QString& path)
+// "Other Device…" answered with path; the messages it brought.
+QStringList enterDevicePath(WindowFixture& f, const QString& path)
 {
     WdwMain& w = *f.window;
+    const qsizetype before = f.prompter.shown.size();
     f.prompter.preparePath(path);
     w.PopupSerialPort->setCurrentIndex(w.PopupSerialPort->count() - 1);
+    return f.prompter.shown.mid(before);
 }
 
 // A link to target at the end of a chain of folders, its path at least `length`
@@ -485,8 +488,7 @@ void TestQtSerialPort::machineTerminalRefused()
     WindowFixture f;
     WdwMain& w = openListing(f, {{"pty", &pty}});
     const int rows = w.PopupSerialPort->count();
-    enterDevicePath(f, path);
-    QCOMPARE(f.prompter.shown, QStringList{path + " is not a serial port for a module."});
+    QCOMPARE(enterDevicePath(f, path), QStringList{path + " is not a serial port for a module."});
     QCOMPARE(w.PopupSerialPort->count(), rows);
     QCOMPARE(w.PopupSerialPort->currentIndex(), -1);
     QCOMPARE(w.mSerialPort, 999);
@@ -518,8 +520,7 @@ void TestQtSerialPort::listedDeviceByAnotherPathSelectsItsRow()
         path = f.scratch.filePath("usb-Dravik_board-if00");
         QVERIFY(QFile::link(second.slavePath, path));
     }
-    enterDevicePath(f, path);
-    QCOMPARE(f.prompter.shown, QStringList());
+    QCOMPARE(enterDevicePath(f, path), QStringList());
     QCOMPARE(w.PopupSerialPort->count(), rows);
     QCOMPARE(w.PopupSerialPort->currentIndex(), 1);
     QCOMPARE(w.PopupSerialPort->currentText(), QString("ttyB"));
@@ -539,8 +540,7 @@ void TestQtSerialPort::longDevicePathOpens()
     WdwMain& w = openListing(f, {});
     const QString path = deepLink(f.scratch, pty.slavePath, 300);
     QVERIFY(path.size() >= 300);
-    enterDevicePath(f, path);
-    QCOMPARE(f.prompter.shown, QStringList());
+    QCOMPARE(enterDevicePath(f, path), QStringList());
     QCOMPARE(w.PopupSerialPort->currentText(), path);
     QCOMPARE(f.logEvents().last(), "Opened serial port " + path);
     QCOMPARE(w.mSerialPortAvailable, true);
@@ -563,7 +563,7 @@ void TestQtSerialPort::deviceThatCannotOpenSaysWhy()
     WdwMain& w = openListing(f, {});
     const QString path = deepLink(f.scratch, QString::fromLocal8Bit(slave), 300);
     QVERIFY(!path.isEmpty());
-    enterDevicePath(f, path);
+    QCOMPARE(enterDevicePath(f, path), QStringList());
     QCOMPARE(w.mSerialPortAvailable, false);
     const QString line = f.logEvents().last();
     QVERIFY2(line.startsWith("Can not open serial port " + path + " ("), qPrintable(line));
@@ -648,6 +648,7 @@ void TestQtSerialPort::ofTwoSameNamedPortsTheLostOneReconnects()
     f.ports.add(std::make_unique<QtSerialPort>("module", linkA));
     f.ports.add(std::make_unique<QtSerialPort>("module", linkB));
     WdwMain& w = f.open();
+    w.TimerPortWatch->stop();
     w.PopupSerialPort->setCurrentIndex(1);
     QCOMPARE(second.readMaster(2), QByteArray("h\r"));
     second.closeMaster();

@@ -250,15 +250,17 @@ void TestPreferencesFile::oneCopyKept()
              (QStringList{"DravikStudio.pref", "DravikStudio.pref.unreadable"}));
 }
 
-// A file the owner may no longer read (made write-only while the program ran) is
-// written anew readable: the next start can use it.
+// A file the owner may no longer read (its mode made 000 while the program ran) is
+// written anew readable and writable: the next start can use it. (The atomic writer
+// takes the earlier file's mode as access() reports it, and access() lets root do
+// anything: the mode 000 is kept only for an ordinary user, whom this guards.)
 void TestPreferencesFile::rewrittenFileReadableByItsOwner()
 {
     WindowFixture f;
     f.addPort("ttyA");
     place(Kind::Good, f.prefsPath());
     WdwMain& w = f.open();
-    QVERIFY(QFile::setPermissions(f.prefsPath(), QFileDevice::WriteOwner));
+    QVERIFY(QFile::setPermissions(f.prefsPath(), QFileDevice::Permissions()));
     w.UpdatePreferenceFile();
     const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     QCOMPARE(QFileInfo(f.prefsPath()).permissions() & owner, owner);
