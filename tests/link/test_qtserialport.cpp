@@ -1,6 +1,8 @@
 // The real serial backend against a pseudo-terminal that the test creates: the test
 // holds the master side and plays the module; the application opens the slave by path.
+#include <QCheckBox>
 #include <QComboBox>
+#include <QTreeWidget>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -190,6 +192,7 @@ private slots:
     void quickReturnReconnects();
     void quickReturnThatFailsIsNotHammered();
     void ofTwoSameNamedPortsTheLostOneReconnects();
+    void anyDevicePathRememberedExactly();
 
 private:
     QTemporaryDir mScratch;
@@ -660,6 +663,34 @@ void TestQtSerialPort::ofTwoSameNamedPortsTheLostOneReconnects()
     QCOMPARE(first.readMaster(1, 100), QByteArray());
     QCOMPARE(w.PopupSerialPort->currentIndex(), 1);
     QCOMPARE(w.mSerialPort, 1);
+}
+
+// A device path holding key texts, a newline, "%" and non-ASCII is saved, and the next
+// start opens that very path with the other settings as they were.
+void TestQtSerialPort::anyDevicePathRememberedExactly()
+{
+    PseudoTerminal pty;
+    QVERIFY(pty.ok());
+    WindowFixture f;
+    const QString folder = f.scratch.filePath("BAUDRATE:0 CONTRAST:TRUE");
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QString::fromUtf8("/pty\nDATA:0,1,2, 100%3A caf\xc3\xa9");
+    QVERIFY(QFile::link(pty.slavePath, path));
+    f.ports.watchSystem({}, makeRealPort);
+    f.writePrefs("SERIALPORT:999\nBAUDRATE:5\nCONTRAST:FALSE\nAUTOSCROLL:FALSE\nDATA:\n");
+    WdwMain& w = f.open();
+    QCOMPARE(enterDevicePath(f, path), QStringList());
+    QCOMPARE(pty.readMaster(2), QByteArray("h\r"));
+    w.WdwMain_Close();
+
+    WdwMain& again = f.open();
+    QCOMPARE(again.mSerialPortName, path);
+    QCOMPARE(again.PopupSerialPort->currentText(), path);
+    QCOMPARE(f.logEvents().mid(0, 2), (QStringList{"Checking preference file", "Opened serial port " + path}));
+    QCOMPARE(pty.readMaster(2), QByteArray("h\r"));
+    QCOMPARE(again.mBaudRate, 9600);
+    QCOMPARE(again.CheckContrast->isChecked(), false);
+    QCOMPARE(again.ListData->selectedItems().size(), 0);
 }
 
 QTEST_MAIN(TestQtSerialPort)
