@@ -29,7 +29,14 @@ QList<SystemPort> scanSystemPorts(const QString& ttyClassFolder, const QString& 
 {
     QList<SystemPort> ports;
     const QDir folder(ttyClassFolder);
+    // The ttys the kernel console writes to (a serial console, "ttyS0") are the
+    // machine's, not a module's line.
+    QStringList consoles;
+    QFile active(folder.filePath(QStringLiteral("console/active")));
+    if (active.open(QIODevice::ReadOnly))
+        consoles = QString::fromLatin1(active.read(4096)).simplified().split(QLatin1Char(' '));
     for (const QString& name : folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System)) {
+        if (consoles.contains(name)) continue;
         const QString tty = folder.filePath(name);
         const QFileInfo device(tty + QStringLiteral("/device"));
         const bool hasDevice = device.exists();

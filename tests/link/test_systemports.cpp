@@ -79,6 +79,17 @@ void TestSystemPorts::scansAFolder()
                                    {"ttyUSB0", "/dev/ttyUSB0"},
                                    {"ttyUSB1", "/dev/ttyUSB1"}};
     QCOMPARE(ports, want);
+
+    // A UART that carries the kernel console is the machine's: not offered.
+    tty("ttyS2", "serial8250", "4\n");
+    QVERIFY(dir.mkpath("class/console"));
+    QFile active(dir.filePath("class/console/active"));
+    QVERIFY(active.open(QIODevice::WriteOnly));
+    active.write("ttyS0 tty0\n");
+    active.close();
+    want.removeAt(1);
+    want.insert(1, {"ttyS2", "/dev/ttyS2"});
+    QCOMPARE(serial::scanSystemPorts(dir.filePath("class"), "/dev"), want);
 }
 
 void TestSystemPorts::devicePathProblem_data()
