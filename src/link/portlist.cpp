@@ -62,6 +62,13 @@ SerialPort* PortList::portNamed(const QString& name, int nth)
     return e ? e->port.get() : nullptr;
 }
 
+bool PortList::isPresent(const SerialPort* port) const
+{
+    for (const Entry& e : mEntries)
+        if (e.port.get() == port) return e.present;
+    return false;
+}
+
 PortList::Entry* PortList::find(const QString& name, int nth)
 {
     if (name.isEmpty()) return nullptr;

@@ -27,6 +27,7 @@ public:
 
     QStringList portNames() const override;
     SerialPort* portNamed(const QString& name, int nth = 0) override;
+    bool isPresent(const SerialPort* port) const override;
     bool refresh() override;
     SerialPort* addDevicePath(const QString& path) override;
     void onChanged(std::function<void()> changed) override { mChanged = std::move(changed); }

@@ -59,7 +59,15 @@ void WdwMain::FillSerialPortList(int selectedRow)
 
 void WdwMain::TimerPortWatch_Action()
 {
-    if (!mEnv.ports || !mEnv.ports->refresh()) return;
+    if (!mEnv.ports) return;
+    if (mEnv.ports->refresh()) FollowPortChanges();
+    // At every look, not only when the list changed: a port lost and back between two
+    // looks leaves the list as it was.
+    if (!mLostPortName.isEmpty()) ReconnectReturnedPort();
+}
+
+void WdwMain::FollowPortChanges()
+{
     const QStringList now = mEnv.ports->portNames();
     const int row = PopupSerialPort->currentIndex();
     const QString selected = mPortRows.value(row);
@@ -81,19 +89,29 @@ void WdwMain::TimerPortWatch_Action()
         NewSystemLogEvent(QStringLiteral("Serial port %1 disappeared").arg(name));
     for (const QString& name : update.appeared)
         NewSystemLogEvent(QStringLiteral("Serial port %1 appeared").arg(name));
-    if (!mLostPortName.isEmpty() && update.appeared.contains(mLostPortName)) ReconnectReturnedPort();
 }
 
 void WdwMain::ReconnectReturnedPort()
 {
-    const QString name = mLostPortName;
-    mSerialPort = int(mPortRows.indexOf(name));
-    if (mSerialPort < 0) {
-        mSerialPort = prefs::kNoPort;
+    SerialPort* lost = mLostPortName == (mLostPort ? mLostPort->name() : QString()) ? mLostPort : nullptr;
+    if (!lost || !mEnv.ports) return;
+    if (!mEnv.ports->isPresent(lost)) {
+        mReconnectPacer.sawGone();
         return;
     }
-    mSerialPortName = name;
-    NewSystemLogEvent(QStringLiteral("Serial port %1 is back: reconnecting").arg(name));
+    // Of ports that share a name, the row of the very port that was lost.
+    int row = -1;
+    for (int r = 0; r < mPortRows.size() && row < 0; ++r)
+        if (mPortRows[r] == mLostPortName &&
+            mEnv.ports->portNamed(mLostPortName, int(mPortRows.mid(0, r).count(mLostPortName))) == lost)
+            row = r;
+    // A device node that is back before its permissions are (udev sets them a moment
+    // later) is waited for without counting as a try.
+    if (row < 0 || !serial::mayOpen(lost->devicePath())) return;
+    if (!mReconnectPacer.shouldTry(mEnv.clock ? mEnv.clock->ticks() : 0)) return;
+    mSerialPort = row;
+    mSerialPortName = mLostPortName;
+    NewSystemLogEvent(QStringLiteral("Serial port %1 is back: reconnecting").arg(mLostPortName));
     // As "Connect": a fresh receive buffer and a new configuration read.
     PushButton1_Action();
 }
@@ -111,6 +129,13 @@ void WdwMain::ChooseDevicePath()
         mEnv.prompter->message(problem);
         return;
     }
+    // A listed port under another name (its /dev path, a link to it): its row, not a
+    // second row for the same device.
+    if (const int row = RowOfDevice(path); row >= 0) {
+        FillSerialPortList(-1);
+        PopupSerialPort->setCurrentIndex(row);
+        return;
+    }
     if (!RememberDevicePath(path)) {
         mEnv.prompter->message(QStringLiteral("%1 cannot be used as a serial port here.").arg(path));
         return;
@@ -118,6 +143,18 @@ void WdwMain::ChooseDevicePath()
     // Chosen as the user chooses a listed port: saved, opened, connected.
     FillSerialPortList(-1);
     PopupSerialPort->setCurrentIndex(int(mPortRows.indexOf(path)));
+}
+
+int WdwMain::RowOfDevice(const QString& path)
+{
+    const std::optional<serial::DeviceNumber> device = serial::characterDeviceNumber(path);
+    if (!device || !mEnv.ports) return -1;
+    for (int row = 0; row < mPortRows.size(); ++row) {
+        const QString& name = mPortRows[row];
+        const SerialPort* port = mEnv.ports->portNamed(name, int(mPortRows.mid(0, row).count(name)));
+        if (port && serial::characterDeviceNumber(port->devicePath()) == device) return row;
+    }
+    return -1;
 }
 
 bool WdwMain::RememberDevicePath(const QString& path)

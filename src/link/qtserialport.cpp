@@ -2,6 +2,7 @@
 
 #include <QSerialPort>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QSerialPortInfo>
 #include <algorithm>
@@ -26,10 +27,31 @@ void QtSerialPort::close()
     mPort->clearError();
 }
 
+namespace {
+// QSerialPort locks a device with a file named after its path ("LCK.." and the path,
+// "/" made "_"); a file name is at most 255 bytes.
+constexpr qsizetype kLongestLockedPath = 255 - 5;
+
+// The path QSerialPort is given: the device's own path, links resolved, so that the
+// lock is the one other programs take for the device, and a long path to a device
+// (a deep link) still fits a lock file's name.
+QString pathToOpen(const QString& location)
+{
+    const QString device = QFileInfo(location).canonicalFilePath();
+    return device.isEmpty() ? location : device;
+}
+}  // namespace
+
 bool QtSerialPort::open(const LineSettings& settings)
 {
     close();
-    mPort->setPortName(mLocation);
+    mOpenFailure.clear();
+    const QString path = pathToOpen(mLocation);
+    if (QFile::encodeName(path).size() > kLongestLockedPath) {
+        mOpenFailure = QStringLiteral("the device's path is longer than %1 characters").arg(kLongestLockedPath);
+        return false;
+    }
+    mPort->setPortName(path);
     // In the order the window gives them. QSerialPort has one flow-control setting:
     // the hardware kinds (CTS, DTR) are switched off first, XON/XOFF comes last.
     mPort->setBaudRate(settings.baudRate);
@@ -43,6 +65,7 @@ bool QtSerialPort::open(const LineSettings& settings)
     if (settings.xonXoff) mPort->setFlowControl(QSerialPort::SoftwareControl);
 
     if (!mPort->open(QIODevice::ReadWrite)) {
+        mOpenFailure = mPort->errorString();
         mPort->clearError();
         return false;
     }

@@ -22,6 +22,8 @@ public:
     bool write(const QByteArray& bytes) override;
     bool waitForBytesWritten(int msecs) override;
     QByteArray readAll() override;
+    QString devicePath() const override { return mLocation; }
+    QString openFailure() const override { return mOpenFailure; }
 
     // Acts on an error the serial port reports (a QSerialPort::SerialPortError): the
     // port is lost only when its device is really gone. Public so that a test can hand
@@ -34,6 +36,7 @@ private:
 
     QString mName;
     QString mLocation;
+    QString mOpenFailure;
     std::unique_ptr<QSerialPort> mPort;
     bool mOpened = false;  // open, and not yet reported lost
     quint64 mOpenings = 0;  // successful opens so far

@@ -117,7 +117,9 @@ void WdwMain::TryOpenSerialAndConnect()
         NewSystemLogEvent(QStringLiteral("Opened serial port ") + name);
         SendData(QByteArrayLiteral("h"), true);
     } else {
-        NewSystemLogEvent(QStringLiteral("Can not open serial port ") + name);
+        const QString why = SerPort ? SerPort->openFailure() : QString();
+        NewSystemLogEvent(QStringLiteral("Can not open serial port ") + name +
+                          (why.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(why)));
         SetCanvasBackdrop(CanvasConnected, nullptr, kRed);
     }
 }
@@ -168,6 +170,8 @@ void WdwMain::SerPort_Lost(const QString&)
     CloseLink(kRed);
     // Listed and awaited until it comes back or another port is chosen.
     mLostPortName = SerPort->name();
+    mLostPort = SerPort;
+    mReconnectPacer.lost(mEnv.clock ? mEnv.clock->ticks() : 0);
     // No row chosen, so choosing the same port again is a change that reopens it.
     {
         const QSignalBlocker blocker(PopupSerialPort);

@@ -40,6 +40,10 @@ public:
     // port stays open.
     virtual bool waitForBytesWritten(int msecs) = 0;
     virtual QByteArray readAll() = 0;
+    // The device file behind the port, empty when it has none (a simulated module).
+    virtual QString devicePath() const { return {}; }
+    // Why the last open failed, in words; empty when there is nothing to add.
+    virtual QString openFailure() const { return {}; }
 
 signals:
     void readyRead();
@@ -59,6 +63,8 @@ public:
     // The port of this name, there or gone; nullptr for a name never listed. Where
     // several ports share a name, nth picks one of them, in list order.
     virtual SerialPort* portNamed(const QString& name, int nth = 0) = 0;
+    // Whether this port of the catalog is there now.
+    virtual bool isPresent(const SerialPort* port) const = 0;
     // Looks at the system's ports again. Returns whether portNames() changed since the
     // last look.
     virtual bool refresh() = 0;

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace serial {
 
@@ -27,7 +29,14 @@ QList<SystemPort> scanSystemPorts(const QString& ttyClassFolder, const QString& 
 {
     QList<SystemPort> ports;
     const QDir folder(ttyClassFolder);
+    // The ttys the kernel console writes to (a serial console, "ttyS0") are the
+    // machine's, not a module's line.
+    QStringList consoles;
+    QFile active(folder.filePath(QStringLiteral("console/active")));
+    if (active.open(QIODevice::ReadOnly))
+        consoles = QString::fromLatin1(active.read(4096)).simplified().split(QLatin1Char(' '));
     for (const QString& name : folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System)) {
+        if (consoles.contains(name)) continue;
         const QString tty = folder.filePath(name);
         const QFileInfo device(tty + QStringLiteral("/device"));
         const bool hasDevice = device.exists();
@@ -44,14 +53,23 @@ QList<SystemPort> scanSystemPorts(const QString& ttyClassFolder, const QString& 
     return ports;
 }
 
-QString devicePathProblem(const QString& path)
+QString devicePathProblem(const QString& path) { return devicePathProblem(path, machineTerminals()); }
+
+QString devicePathProblem(const QString& path, const MachineTerminals& own)
 {
     if (path.trimmed().isEmpty()) return QStringLiteral("No device path was given.");
     struct stat info {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return QStringLiteral("There is no device %1.").arg(path);
     if (!S_ISCHR(info.st_mode)) return QStringLiteral("%1 is not a serial device.").arg(path);
+    if (isMachineTerminal({::major(info.st_rdev), ::minor(info.st_rdev)}, own))
+        return QStringLiteral("%1 is not a serial port for a module.").arg(path);
     return {};
+}
+
+bool mayOpen(const QString& devicePath)
+{
+    return devicePath.isEmpty() || ::access(QFile::encodeName(devicePath).constData(), R_OK | W_OK) == 0;
 }
 
 }  // namespace serial

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include "machineterminals.h"
+
 namespace serial {
 
 struct SystemPort {
@@ -24,6 +26,12 @@ QList<SystemPort> scanSystemPorts(const QString& ttyClassFolder = QStringLiteral
                                   const QString& deviceFolder = QStringLiteral("/dev"));
 
 // Why a path the user gave cannot be a serial device, or an empty text when it can.
+// The machine's own terminals (own) are refused, whatever the path calls them.
+QString devicePathProblem(const QString& path, const MachineTerminals& own);
 QString devicePathProblem(const QString& path);
+
+// Whether the device at path may be opened for reading and writing by this user, as
+// far as can be told without opening it; true for a port with no device path.
+bool mayOpen(const QString& devicePath);
 
 }  // namespace serial

@@ -71,7 +71,7 @@ LinkSettings parseLinkSettings(QByteArrayView text, int rateRowCount)
             const qint32 row = leadingNumber(*value);
             if (row >= 0 && row < rateRowCount) settings.baudRateRow = row;
         }
-        if (auto value = valueOf(line, kPortName)) settings.portName = value->toByteArray();
+        if (auto value = valueOf(line, kPortName)) settings.portName = decodePortName(*value);
     }
     return settings;
 }
@@ -102,11 +102,52 @@ QByteArray write(const Preferences& preferences)
     text += kData.toByteArray();
     for (int row : preferences.dataRows) text += QByteArray::number(row) + ',';
     text += '\n';
-    // A name is one line: a line end inside it would start a line of its own.
-    QByteArray name = preferences.portName;
-    name.replace('\r', ' ').replace('\n', ' ');
-    text += kPortName.toByteArray() + name + '\n';
+    text += kPortName.toByteArray() + encodePortName(preferences.portName) + '\n';
     return text;
+}
+
+QByteArray encodePortName(QByteArrayView name)
+{
+    // Every key ends in ":", so a value without one can hold no key; without line ends
+    // and other controls it stays on its line, and "%" itself is escaped so that
+    // decoding gives back exactly what was written.
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    QByteArray encoded;
+    encoded.reserve(name.size());
+    for (char c : name) {
+        const auto byte = quint8(c);
+        if (byte < 0x20 || byte >= 0x7f || c == '%' || c == ':') {
+            encoded += '%';
+            encoded += kHex[byte >> 4];
+            encoded += kHex[byte & 0xf];
+        } else {
+            encoded += c;
+        }
+    }
+    return encoded;
+}
+
+QByteArray decodePortName(QByteArrayView value)
+{
+    const auto hexDigit = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        return -1;
+    };
+    // Names written raw by earlier versions read as they did: only "%" and two hex
+    // digits is an escape, everything else is taken as it is.
+    QByteArray name;
+    name.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] == '%' && i + 2 < value.size() && hexDigit(value[i + 1]) >= 0 && hexDigit(value[i + 2]) >= 0) {
+            name += char(hexDigit(value[i + 1]) * 16 + hexDigit(value[i + 2]));
+            i += 2;
+        } else {
+            name += value[i];
+        }
+    }
+    return name;
 }
 
 }  // namespace prefs

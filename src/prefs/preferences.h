@@ -64,4 +64,10 @@ DisplaySettings parseDisplaySettings(QByteArrayView text, int dataRowCount);
 // five lines ignore the sixth.
 QByteArray write(const Preferences& preferences);
 
+// The "PORTNAME:" value: any name, written so that it stays on its line and can never
+// be read as another key. "%", ":", controls and bytes outside ASCII are written as
+// "%" and two hex digits; decoding turns exactly those back and keeps the rest.
+QByteArray encodePortName(QByteArrayView name);
+QByteArray decodePortName(QByteArrayView value);
+
 }  // namespace prefs

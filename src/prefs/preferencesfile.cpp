@@ -31,9 +31,19 @@ WdwMain::PreferencesFile WdwMain::ReadPreferenceFile(bool linkSettings)
     if (file.outcome == prefs::FileRead::Outcome::Refused) {
         // Said once, at the first of the two reads; the window starts as if there
         // were no file.
-        if (linkSettings)
-            NewSystemLogEvent(QStringLiteral("Preferences file %1 could not be read (%2), using default baud rate.")
-                                  .arg(QDir::toNativeSeparators(path), file.why));
+        if (linkSettings) {
+            QString line = QStringLiteral("Preferences file %1 could not be read (%2), using default baud rate.")
+                               .arg(QDir::toNativeSeparators(path), file.why);
+            // Kept before anything is written over it: it may hold the user's settings.
+            if (file.regularFile) {
+                const QString aside = path + QLatin1String(prefs::kUnreadableSuffix);
+                if (const QString error = prefs::keepAside(path, aside); error.isEmpty())
+                    line += QStringLiteral(" The file is kept as %1.").arg(QFileInfo(aside).fileName());
+                else
+                    line += QStringLiteral(" The file could not be kept aside (%1).").arg(error);
+            }
+            NewSystemLogEvent(line);
+        }
         return PreferencesFile::Refused;
     }
     const QByteArray& text = file.text;
@@ -79,12 +89,20 @@ void WdwMain::UpdatePreferenceFile()
         // Never written into: a FIFO would block, a device would swallow the text.
         why = unsafe;
     } else {
+        // The earlier file's mode is taken over by the new one, and a file its owner
+        // may not write is refused: whatever the mode was, the owner must be able to
+        // read the settings back.
+        constexpr QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        if (const QFileDevice::Permissions mode = QFile::permissions(path);
+            QFileInfo::exists(path) && (mode & owner) != owner)
+            QFile::setPermissions(path, mode | owner);
         // QSaveFile: a failed write leaves the earlier file whole.
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly)) {
             why = file.errorString();
         } else {
             const QByteArray text = prefs::write(preferences);
+            if ((file.permissions() & owner) != owner) file.setPermissions(file.permissions() | owner);
             // Flushed by hand: commit() does not check its own last flush (QTBUG-75077),
             // so a full disk would otherwise commit a cut-off file.
             if (file.write(text) != text.size() || !file.flush() || !file.commit()) why = file.errorString();

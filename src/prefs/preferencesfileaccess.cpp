@@ -34,29 +34,44 @@ FileRead readFile(const QString& path)
 {
     FileRead result;
     const QByteArray name = QFile::encodeName(path);
-    // Non-blocking, so that opening a FIFO returns at once; whether it is a regular
-    // file is then asked of what was opened, not of the path.
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
+    // The path's type first, from the path alone: opening a terminal device (through a
+    // link) only to find that it is no file could toggle its control lines.
+    struct stat status {};
+    if (::stat(name.constData(), &status) != 0) {
         const int error = errno;
         if (error == ENOENT) return result;  // also a link that points nowhere
         result.outcome = FileRead::Outcome::Refused;
         result.why = systemError(error);
         return result;
     }
-    QFile file;
     result.outcome = FileRead::Outcome::Refused;
+    if (!S_ISREG(status.st_mode)) {
+        result.why = notRegular(status.st_mode);
+        return result;
+    }
+    // A regular file that is not used is the user's: worth keeping.
+    result.regularFile = true;
+    // Non-blocking, in case something else was put at the path in between; what was
+    // opened is asked again.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT) return FileRead{};
+        result.why = systemError(error);
+        return result;
+    }
+    QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         result.why = file.errorString();
         return result;
     }
-    struct stat status {};
     if (::fstat(fd, &status) != 0) {
         result.why = systemError(errno);
         return result;
     }
     if (!S_ISREG(status.st_mode)) {
+        result.regularFile = false;
         result.why = notRegular(status.st_mode);
         return result;
     }
@@ -77,6 +92,15 @@ FileRead readFile(const QString& path)
     result.outcome = FileRead::Outcome::Read;
     result.text = std::move(text);
     return result;
+}
+
+QString keepAside(const QString& path, const QString& aside)
+{
+    // A rename needs no read permission and keeps the file whole; an earlier copy is
+    // replaced, so there is only ever one.
+    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0)
+        return systemError(errno);
+    return {};
 }
 
 QString unsafeToWrite(const QString& path)

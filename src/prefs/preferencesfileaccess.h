@@ -15,10 +15,19 @@ struct FileRead {
     Outcome outcome = Outcome::Missing;
     QByteArray text;  // Read: the file's bytes
     QString why;      // Refused: why it is not used, as the system log says it
+    bool regularFile = false;  // Refused: it is a regular file (not a FIFO, device, folder)
 };
 
-// Never blocks on the path: a FIFO or a device is refused without being read.
+// Where a file that could not be read is kept, beside the new one.
+inline constexpr const char* kUnreadableSuffix = ".unreadable";
+
+// Never blocks on the path: a FIFO or a device is refused without being opened (its
+// type is asked of the path, then again of what was opened).
 FileRead readFile(const QString& path);
+
+// Moves the file at path to aside, replacing what was there. Returns why it could not,
+// or an empty string.
+QString keepAside(const QString& path, const QString& aside);
 
 // Whether text can be the preferences file's: no bytes that a text file does not hold
 // (controls other than tab, CR and LF). Empty text is a file with nothing set.

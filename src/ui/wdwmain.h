@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "../link/clock.h"
+#include "../link/reconnectpacer.h"
 #include "../link/serialport.h"
 #include "../readings/view3d.h"
 #include "prompter.h"
@@ -108,6 +109,10 @@ public:
     // The open port that was lost: it stays listed, and is reopened when it comes back,
     // until the user chooses another.
     QString mLostPortName;
+    // The port of that name that was lost (ports may share a name); it counts only
+    // while mLostPortName names it.
+    SerialPort* mLostPort = nullptr;
+    ReconnectPacer mReconnectPacer;
     // The calibration's Stop sent a halt whose reply is still to come. Only that reply
     // may go on to "mpcal=d": a late reply to another mode's halt must not end a
     // calibration that has just started.
@@ -244,11 +249,14 @@ public:
     void TimerSerialActivity_Action();
     // The port list follows the system's ports; device paths; letting go of the port.
     void TimerPortWatch_Action();
+    void FollowPortChanges();
     void FillSerialPortList(int selectedRow);
     void ChooseDevicePath();
     // Lists a device path that the system does not, when it names a device; true when
     // it is listed now.
     bool RememberDevicePath(const QString& path);
+    // The port row whose device is the one at path (by device number), -1 for none.
+    int RowOfDevice(const QString& path);
     void ReconnectReturnedPort();
     void PushDisconnect_Action();
     void PushFindModule_Action();

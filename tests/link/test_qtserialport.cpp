@@ -1,6 +1,8 @@
 // The real serial backend against a pseudo-terminal that the test creates: the test
 // holds the master side and plays the module; the application opens the slave by path.
+#include <QCheckBox>
 #include <QComboBox>
+#include <QTreeWidget>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -79,6 +81,86 @@ QtSerialPort* openOnPty(WindowFixture& f, PseudoTerminal& pty)
     return pty.readMaster(2) == "h\r" ? port : nullptr;
 }
 
+std::unique_ptr<SerialPort> makeRealPort(const QString& name, const QString& location)
+{
+    return std::make_unique<QtSerialPort>(name, location);
+}
+
+// The window over the real backend with the given pseudo-terminals listed as the
+// system's ports (named as given), device paths opened through the backend too, and
+// no stored port: nothing is open.
+WdwMain& openListing(WindowFixture& f, const QList<QPair<QString, PseudoTerminal*>>& listed)
+{
+    for (const auto& [name, pty] : listed) f.ports.add(std::make_unique<QtSerialPort>(name, pty->slavePath));
+    f.ports.watchSystem({}, makeRealPort);
+    return f.open();
+}
+
+// Points the link at target, in place of whatever it pointed to.
+bool relink(const QString& link, const QString& target)
+{
+    QFile::remove(link);
+    return QFile::link(target, link);
+}
+
+// A pseudo-terminal whose slave is still locked: it is there, and opening it fails.
+struct LockedTerminal {
+    int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    QString slavePath = master >= 0 && ::grantpt(master) == 0 ? QString::fromLocal8Bit(::ptsname(master)) : QString();
+    ~LockedTerminal() { if (master >= 0) ::close(master); }
+    bool unlock() { return ::unlockpt(master) == 0; }
+    QByteArray readMaster(int want, int msecs = 2000)
+    {
+        QByteArray got;
+        QDeadlineTimer deadline(msecs);
+        while (got.size() < want && !deadline.hasExpired()) {
+            pollfd p{master, POLLIN, 0};
+            if (::poll(&p, 1, int(qMax<qint64>(1, deadline.remainingTime()))) <= 0) break;
+            char buf[256];
+            const ssize_t n = ::read(master, buf, sizeof buf);
+            if (n <= 0) break;
+            got.append(buf, n);
+        }
+        return got;
+    }
+};
+
+// The window open on the port at `link` (a device path the user chose before), the
+// "h" of the opening read; then the far end hangs up and the port is lost.
+WdwMain* openThenLose(WindowFixture& f, PseudoTerminal& pty, const QString& link)
+{
+    if (!relink(link, pty.slavePath)) return nullptr;
+    f.ports.watchSystem({}, makeRealPort);
+    f.writePrefs("SERIALPORT:0\nBAUDRATE:8\nPORTNAME:" + link.toUtf8() + "\n");
+    WdwMain& w = f.open();
+    w.TimerPortWatch->stop();  // the test looks when it wants to
+    if (pty.readMaster(2) != "h\r") return nullptr;
+    pty.closeMaster();
+    if (!QTest::qWaitFor([&] { return !w.mSerialPortAvailable; })) return nullptr;
+    return f.logEvents().last() == "Lost serial port " + link ? &w : nullptr;
+}
+
+// "Other Device…" answered with path; the messages it brought.
+QStringList enterDevicePath(WindowFixture& f, const QString& path)
+{
+    WdwMain& w = *f.window;
+    const qsizetype before = f.prompter.shown.size();
+    f.prompter.preparePath(path);
+    w.PopupSerialPort->setCurrentIndex(w.PopupSerialPort->count() - 1);
+    return f.prompter.shown.mid(before);
+}
+
+// A link to target at the end of a chain of folders, its path at least `length`
+// characters long.
+QString deepLink(const QTemporaryDir& dir, const QString& target, int length)
+{
+    QString folder = dir.path();
+    while (folder.size() + 7 < length) folder += "/" + QString(60, QLatin1Char('d'));
+    if (!QDir().mkpath(folder)) return {};
+    const QString link = folder + "/module";
+    return QFile::link(target, link) ? link : QString();
+}
+
 LineSettings fixedSettings(qint32 rate)
 {
     LineSettings s;
@@ -101,6 +183,19 @@ private slots:
     void errorOfAPresentDeviceIsNoLoss();
     void systemPortsSortedByLocation();
     void deviceChosenByPathReadsConfiguration();
+    void machineTerminalRefused_data();
+    void machineTerminalRefused();
+    void listedDeviceByAnotherPathSelectsItsRow_data();
+    void listedDeviceByAnotherPathSelectsItsRow();
+    void longDevicePathOpens();
+    void deviceThatCannotOpenSaysWhy();
+    void quickReturnReconnects();
+    void quickReturnThatFailsIsNotHammered();
+    void ofTwoSameNamedPortsTheLostOneReconnects();
+    void anyDevicePathRememberedExactly();
+
+private:
+    QTemporaryDir mScratch;
 };
 
 void TestQtSerialPort::lineSettingsApplied_data()
@@ -372,6 +467,230 @@ void TestQtSerialPort::deviceChosenByPathReadsConfiguration()
     QCOMPARE(w.mConnected, true);
     QCOMPARE(w.StaticModuleInfo->text(), QString("Zuno compass 3.1"));
     QCOMPARE(w.EditDeclination->text(), QString("2.5"));
+}
+
+// Devices that are the machine's own terminals are refused by device number, whatever
+// the path is called. Only the multiplexer is used here: if it were opened, it would
+// only make a pseudo-terminal nobody uses (the console is never tried from a test).
+void TestQtSerialPort::machineTerminalRefused_data()
+{
+    QTest::addColumn<QString>("path");
+    QVERIFY(mScratch.isValid());
+    const QString link = mScratch.filePath("adapter");
+    QFile::remove(link);
+    QVERIFY(QFile::link("/dev/ptmx", link));
+    QTest::newRow("/dev/ptmx") << "/dev/ptmx";
+    QTest::newRow("a link to /dev/ptmx") << link;
+}
+
+void TestQtSerialPort::machineTerminalRefused()
+{
+    QFETCH(QString, path);
+    PseudoTerminal pty;
+    QVERIFY(pty.ok());
+    WindowFixture f;
+    WdwMain& w = openListing(f, {{"pty", &pty}});
+    const int rows = w.PopupSerialPort->count();
+    QCOMPARE(enterDevicePath(f, path), QStringList{path + " is not a serial port for a module."});
+    QCOMPARE(w.PopupSerialPort->count(), rows);
+    QCOMPARE(w.PopupSerialPort->currentIndex(), -1);
+    QCOMPARE(w.mSerialPort, 999);
+    QCOMPARE(w.mSerialPortAvailable, false);
+    for (const QString& line : f.logEvents()) QVERIFY2(!line.contains("serial port"), qPrintable(line));
+    QVERIFY(!f.prefsExist());
+}
+
+// A path to a device that is listed already selects its row: the /dev path of a port
+// the list names otherwise, or a link to it.
+void TestQtSerialPort::listedDeviceByAnotherPathSelectsItsRow_data()
+{
+    QTest::addColumn<bool>("byLink");
+    QTest::newRow("its device path") << false;
+    QTest::newRow("a link to it") << true;
+}
+
+void TestQtSerialPort::listedDeviceByAnotherPathSelectsItsRow()
+{
+    QFETCH(bool, byLink);
+    PseudoTerminal first;
+    PseudoTerminal second;
+    QVERIFY(first.ok() && second.ok());
+    WindowFixture f;
+    WdwMain& w = openListing(f, {{"ttyA", &first}, {"ttyB", &second}});
+    const int rows = w.PopupSerialPort->count();
+    QString path = second.slavePath;
+    if (byLink) {
+        path = f.scratch.filePath("usb-Dravik_board-if00");
+        QVERIFY(QFile::link(second.slavePath, path));
+    }
+    QCOMPARE(enterDevicePath(f, path), QStringList());
+    QCOMPARE(w.PopupSerialPort->count(), rows);
+    QCOMPARE(w.PopupSerialPort->currentIndex(), 1);
+    QCOMPARE(w.PopupSerialPort->currentText(), QString("ttyB"));
+    QCOMPARE(w.mSerialPortName, QString("ttyB"));
+    QCOMPARE(f.logEvents().last(), QString("Opened serial port ttyB"));
+    QCOMPARE(second.readMaster(2), QByteArray("h\r"));
+    QCOMPARE(first.readMaster(1, 50), QByteArray());
+    QVERIFY(f.readPrefs().endsWith("PORTNAME:ttyB\n"));
+}
+
+// A working device whose path is far longer than a lock file's name may be.
+void TestQtSerialPort::longDevicePathOpens()
+{
+    PseudoTerminal pty;
+    QVERIFY(pty.ok());
+    WindowFixture f;
+    WdwMain& w = openListing(f, {});
+    const QString path = deepLink(f.scratch, pty.slavePath, 300);
+    QVERIFY(path.size() >= 300);
+    QCOMPARE(enterDevicePath(f, path), QStringList());
+    QCOMPARE(w.PopupSerialPort->currentText(), path);
+    QCOMPARE(f.logEvents().last(), "Opened serial port " + path);
+    QCOMPARE(w.mSerialPortAvailable, true);
+    QCOMPARE(pty.readMaster(2), QByteArray("h\r"));
+    QVERIFY(pty.writeMaster("$h*\r\n"));
+    QTRY_COMPARE(w.mInputStr, QByteArray("$h*\r\n"));
+}
+
+// A device that is there but refuses to be opened: the log says why.
+void TestQtSerialPort::deviceThatCannotOpenSaysWhy()
+{
+    // A pseudo-terminal whose slave is still locked: opening it fails.
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    QVERIFY(master >= 0);
+    const auto closeMaster = qScopeGuard([master] { ::close(master); });
+    const char* slave = ::ptsname(master);
+    QVERIFY(slave);
+    QVERIFY(::grantpt(master) == 0);
+    WindowFixture f;
+    WdwMain& w = openListing(f, {});
+    const QString path = deepLink(f.scratch, QString::fromLocal8Bit(slave), 300);
+    QVERIFY(!path.isEmpty());
+    QCOMPARE(enterDevicePath(f, path), QStringList());
+    QCOMPARE(w.mSerialPortAvailable, false);
+    const QString line = f.logEvents().last();
+    QVERIFY2(line.startsWith("Can not open serial port " + path + " ("), qPrintable(line));
+    QVERIFY2(line.endsWith(")") && line.size() > QString("Can not open serial port " + path + " ()").size(),
+             qPrintable(line));
+}
+
+// An adapter that resets: gone and back between two looks of the port watch, which so
+// never sees it gone. The next look finds it there and reconnects.
+void TestQtSerialPort::quickReturnReconnects()
+{
+    PseudoTerminal before;
+    PseudoTerminal after;
+    QVERIFY(before.ok() && after.ok());
+    WindowFixture f;
+    const QString link = f.scratch.filePath("usb-Dravik_board-if00");
+    WdwMain* w = openThenLose(f, before, link);
+    QVERIFY(w);
+    QVERIFY(relink(link, after.slavePath));
+    const int lines = int(f.logEvents().size());
+    w->TimerPortWatch_Action();
+    QCOMPARE(f.logEvents().mid(lines),
+             (QStringList{"Serial port " + link + " is back: reconnecting", "Opened serial port " + link}));
+    QCOMPARE(after.readMaster(2), QByteArray("h\r"));
+    QCOMPARE(w->mSerialPortAvailable, true);
+    QCOMPARE(w->mLostPortName, QString());
+    QCOMPARE(w->PopupSerialPort->currentText(), link);
+    QVERIFY(after.writeMaster("$h*\r\n"));
+    QTRY_COMPARE(w->mInputStr, QByteArray("$h*\r\n"));
+    // Back and working: later looks leave it alone.
+    w->TimerPortWatch_Action();
+    QCOMPARE(f.logEvents().size(), lines + 2);
+}
+
+// Back at once but failing to open: tried at the first look, then after waits that
+// double, not at every look; once it can be opened, the next due try reconnects.
+void TestQtSerialPort::quickReturnThatFailsIsNotHammered()
+{
+    PseudoTerminal before;
+    LockedTerminal locked;
+    QVERIFY(before.ok() && !locked.slavePath.isEmpty());
+    WindowFixture f;
+    f.clock.fixTicks(1000);
+    const QString link = f.scratch.filePath("adapter");
+    WdwMain* w = openThenLose(f, before, link);
+    QVERIFY(w);
+    QVERIFY(relink(link, locked.slavePath));
+    const QString tried = "Serial port " + link + " is back: reconnecting";
+    const auto look = [&](qint64 ticks) {
+        f.clock.fixTicks(ticks);
+        w->TimerPortWatch_Action();
+        return int(f.logEvents().count(tried));
+    };
+    QCOMPARE(look(1000), 1);
+    QVERIFY2(f.logEvents().last().startsWith("Can not open serial port " + link + " ("),
+             qPrintable(f.logEvents().last()));
+    QCOMPARE(w->mLostPortName, link);
+    QCOMPARE(look(1030), 1);
+    QCOMPARE(look(1059), 1);
+    QCOMPARE(look(1060), 2);   // a second later
+    QCOMPARE(look(1120), 2);
+    QCOMPARE(look(1179), 2);
+    QVERIFY(locked.unlock());
+    QCOMPARE(look(1180), 3);   // two seconds after that
+    QCOMPARE(f.logEvents().last(), "Opened serial port " + link);
+    QCOMPARE(locked.readMaster(2), QByteArray("h\r"));
+    QCOMPARE(look(1400), 3);
+}
+
+// Two ports of one name (two modules behind links of the same name): the one that was
+// lost is the one reopened, not the first of its name.
+void TestQtSerialPort::ofTwoSameNamedPortsTheLostOneReconnects()
+{
+    PseudoTerminal first;
+    PseudoTerminal second;
+    PseudoTerminal secondBack;
+    QVERIFY(first.ok() && second.ok() && secondBack.ok());
+    WindowFixture f;
+    const QString linkA = f.scratch.filePath("a");
+    const QString linkB = f.scratch.filePath("b");
+    QVERIFY(relink(linkA, first.slavePath) && relink(linkB, second.slavePath));
+    f.ports.add(std::make_unique<QtSerialPort>("module", linkA));
+    f.ports.add(std::make_unique<QtSerialPort>("module", linkB));
+    WdwMain& w = f.open();
+    w.TimerPortWatch->stop();
+    w.PopupSerialPort->setCurrentIndex(1);
+    QCOMPARE(second.readMaster(2), QByteArray("h\r"));
+    second.closeMaster();
+    QTRY_COMPARE(w.mSerialPortAvailable, false);
+    QVERIFY(relink(linkB, secondBack.slavePath));
+    w.TimerPortWatch_Action();
+    QCOMPARE(f.logEvents().last(), QString("Opened serial port module"));
+    QCOMPARE(secondBack.readMaster(2), QByteArray("h\r"));
+    QCOMPARE(first.readMaster(1, 100), QByteArray());
+    QCOMPARE(w.PopupSerialPort->currentIndex(), 1);
+    QCOMPARE(w.mSerialPort, 1);
+}
+
+// A device path holding key texts, a newline, "%" and non-ASCII is saved, and the next
+// start opens that very path with the other settings as they were.
+void TestQtSerialPort::anyDevicePathRememberedExactly()
+{
+    PseudoTerminal pty;
+    QVERIFY(pty.ok());
+    WindowFixture f;
+    const QString folder = f.scratch.filePath("BAUDRATE:0 CONTRAST:TRUE");
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QString::fromUtf8("/pty\nDATA:0,1,2, 100%3A caf\xc3\xa9");
+    QVERIFY(QFile::link(pty.slavePath, path));
+    f.ports.watchSystem({}, makeRealPort);
+    f.writePrefs("SERIALPORT:999\nBAUDRATE:5\nCONTRAST:FALSE\nAUTOSCROLL:FALSE\nDATA:\n");
+    WdwMain& w = f.open();
+    QCOMPARE(enterDevicePath(f, path), QStringList());
+    QCOMPARE(pty.readMaster(2), QByteArray("h\r"));
+    w.WdwMain_Close();
+
+    WdwMain& again = f.open();
+    QCOMPARE(again.mSerialPortName, path);
+    QCOMPARE(again.PopupSerialPort->currentText(), path);
+    QCOMPARE(f.logEvents().mid(0, 2), (QStringList{"Checking preference file", "Opened serial port " + path}));
+    QCOMPARE(pty.readMaster(2), QByteArray("h\r"));
+    QCOMPARE(again.mBaudRate, 9600);
+    QCOMPARE(again.CheckContrast->isChecked(), false);
+    QCOMPARE(again.ListData->selectedItems().size(), 0);
 }
 
 QTEST_MAIN(TestQtSerialPort)

@@ -12,6 +12,9 @@ private slots:
     void scansAFolder();
     void devicePathProblem_data();
     void devicePathProblem();
+
+private:
+    QTemporaryDir mLinks;
 };
 
 void TestSystemPorts::isSerialPort_data()
@@ -76,6 +79,17 @@ void TestSystemPorts::scansAFolder()
                                    {"ttyUSB0", "/dev/ttyUSB0"},
                                    {"ttyUSB1", "/dev/ttyUSB1"}};
     QCOMPARE(ports, want);
+
+    // A UART that carries the kernel console is the machine's: not offered.
+    tty("ttyS2", "serial8250", "4\n");
+    QVERIFY(dir.mkpath("class/console"));
+    QFile active(dir.filePath("class/console/active"));
+    QVERIFY(active.open(QIODevice::WriteOnly));
+    active.write("ttyS0 tty0\n");
+    active.close();
+    want.removeAt(1);
+    want.insert(1, {"ttyS2", "/dev/ttyS2"});
+    QCOMPARE(serial::scanSystemPorts(dir.filePath("class"), "/dev"), want);
 }
 
 void TestSystemPorts::devicePathProblem_data()
@@ -88,6 +102,21 @@ void TestSystemPorts::devicePathProblem_data()
     QTest::newRow("a plain file") << "/bin/sh" << "/bin/sh is not a serial device.";
     // A character device passes (whether it is a serial line shows when it is opened).
     QTest::newRow("a character device") << "/dev/null" << "";
+    // The machine's own terminals, told by their device numbers (never opened here).
+    QTest::newRow("the console") << "/dev/console" << "/dev/console is not a serial port for a module.";
+    QTest::newRow("the controlling terminal") << "/dev/tty" << "/dev/tty is not a serial port for a module.";
+    QTest::newRow("the pseudo-terminal multiplexer") << "/dev/ptmx" << "/dev/ptmx is not a serial port for a module.";
+    if (QFileInfo::exists("/dev/tty1"))
+        QTest::newRow("a virtual terminal") << "/dev/tty1" << "/dev/tty1 is not a serial port for a module.";
+    // Under another name the device is the same.
+    QVERIFY(mLinks.isValid());
+    QFile::link("/dev/console", mLinks.filePath("my-module"));
+    QFile::link("/dev/pts/ptmx", mLinks.filePath("adapter"));
+    QTest::newRow("a link to the console") << mLinks.filePath("my-module")
+                                            << mLinks.filePath("my-module") + " is not a serial port for a module.";
+    if (QFileInfo::exists("/dev/pts/ptmx"))
+        QTest::newRow("a link to the multiplexer in /dev/pts")
+            << mLinks.filePath("adapter") << mLinks.filePath("adapter") + " is not a serial port for a module.";
 }
 
 void TestSystemPorts::devicePathProblem()

@@ -34,6 +34,8 @@ private slots:
     void writesFiveLines();
     void portName_data();
     void portName();
+    void anyPortNameReadsBackExactly_data();
+    void anyPortNameReadsBackExactly();
     void roundTrip_data();
     void roundTrip();
 };
@@ -158,9 +160,9 @@ void TestPreferences::writesFiveLines_data()
                                   << QByteArray("SERIALPORT:0\nBAUDRATE:5\nCONTRAST:TRUE\nAUTOSCROLL:FALSE\nDATA:0,2,\nPORTNAME:ttyUSB0\n");
     QTest::newRow("every row") << Preferences{12, 0, false, true, {0, 1, 2}, "/dev/pts/3"}
                                << QByteArray("SERIALPORT:12\nBAUDRATE:0\nCONTRAST:FALSE\nAUTOSCROLL:TRUE\nDATA:0,1,2,\nPORTNAME:/dev/pts/3\n");
-    QTest::newRow("a line end in the name stays on its line")
+    QTest::newRow("a line end and a key in the name stay in the value")
         << Preferences{1, 0, false, false, {}, "odd\nSERIALPORT:5\r"}
-        << QByteArray("SERIALPORT:1\nBAUDRATE:0\nCONTRAST:FALSE\nAUTOSCROLL:FALSE\nDATA:\nPORTNAME:odd SERIALPORT:5 \n");
+        << QByteArray("SERIALPORT:1\nBAUDRATE:0\nCONTRAST:FALSE\nAUTOSCROLL:FALSE\nDATA:\nPORTNAME:odd%0ASERIALPORT%3A5%0D\n");
 }
 
 void TestPreferences::writesFiveLines()
@@ -182,6 +184,58 @@ void TestPreferences::portName_data()
                             << std::optional(QByteArray("/dev/serial/by-id/usb-FTDI_A1-if00-port0"));
     QTest::newRow("later line overrides") << QByteArray("PORTNAME:a\nPORTNAME:b\n") << std::optional(QByteArray("b"));
     QTest::newRow("case-sensitive key") << QByteArray("portname:a\n") << absent;
+    // Escapes, in either case of hex digit.
+    QTest::newRow("escaped colon and percent") << QByteArray("PORTNAME:/tmp/a%3ab%25c\n")
+                                               << std::optional(QByteArray("/tmp/a:b%c"));
+    QTest::newRow("escaped line end") << QByteArray("PORTNAME:a%0Ab\n") << std::optional(QByteArray("a\nb"));
+    // Names written raw before read as they did.
+    QTest::newRow("raw colon") << QByteArray("PORTNAME:/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0\n")
+                               << std::optional(QByteArray("/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0"));
+    QTest::newRow("raw UTF-8") << QByteArray("PORTNAME:/dev/caf\xc3\xa9\n") << std::optional(QByteArray("/dev/caf\xc3\xa9"));
+    QTest::newRow("a percent that is no escape") << QByteArray("PORTNAME:100%\n") << std::optional(QByteArray("100%"));
+    QTest::newRow("a percent before no hex") << QByteArray("PORTNAME:a%zzb%4\n") << std::optional(QByteArray("a%zzb%4"));
+    QTest::newRow("blanks kept") << QByteArray("PORTNAME: a b \n") << std::optional(QByteArray(" a b "));
+}
+
+void TestPreferences::anyPortNameReadsBackExactly_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("keys in a path") << QByteArray("/tmp/x/BAUDRATE:0 CONTRAST:TRUE/pty");
+    QTest::newRow("every key") << QByteArray("SERIALPORT:3 BAUDRATE:1 CONTRAST:TRUE AUTOSCROLL:TRUE DATA:0,1,2, PORTNAME:z");
+    QTest::newRow("a newline") << QByteArray("/tmp/a\nDATA:0,1,2,");
+    QTest::newRow("a carriage return") << QByteArray("/tmp/a\rb");
+    QTest::newRow("CR LF at the end") << QByteArray("/tmp/a\r\n");
+    QTest::newRow("percent escapes of its own") << QByteArray("/tmp/%41%3A%%");
+    QTest::newRow("tab, escape and delete") << QByteArray("/tmp/\t\x1b[2J\x7f");
+    QTest::newRow("non-ASCII") << QByteArray("/dev/serial/by-id/usb-Dravik_Caf\xc3\xa9_\xe2\x86\x92-if00");
+    QTest::newRow("not UTF-8") << QByteArray("/tmp/\xff\xfe\x80");
+    QTest::newRow("blanks at both ends") << QByteArray("  /tmp/a  ");
+    QByteArray everyByte;
+    for (int b = 1; b < 256; ++b) everyByte += char(b);
+    QTest::newRow("every byte but NUL") << everyByte;
+    QTest::newRow("NUL") << QByteArray("a\0b", 3);
+}
+
+void TestPreferences::anyPortNameReadsBackExactly()
+{
+    QFETCH(QByteArray, name);
+    const Preferences written{999, 6, false, false, {1}, name};
+    const QByteArray text = prefs::write(written);
+    // Still the six lines, and only the last holds the name.
+    const QVector<QByteArrayView> lines = prefs::splitLines(text);
+    QCOMPARE(lines.size(), 6);
+    QVERIFY(lines[5].startsWith("PORTNAME:"));
+    QCOMPARE(lines[5].count(':'), 1);
+    for (char c : lines[5]) QVERIFY2(c >= 0x20 && c < 0x7f, lines[5].toByteArray().constData());
+    // Every other setting reads as written; the name reads back exactly.
+    const LinkSettings link = prefs::parseLinkSettings(text, 9);
+    const DisplaySettings display = prefs::parseDisplaySettings(text, 3);
+    QCOMPARE(link.serialPort, some(999));
+    QCOMPARE(link.baudRateRow, some(6));
+    QCOMPARE(link.portName, std::optional(name));
+    QCOMPARE(display.contrast, no());
+    QCOMPARE(display.autoScroll, no());
+    QCOMPARE(display.dataRows, rows({false, true, false}));
 }
 
 void TestPreferences::portName()

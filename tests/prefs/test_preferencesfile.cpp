@@ -4,27 +4,73 @@
 // there were no file, and writing never goes into a FIFO or a device.
 #include <QComboBox>
 #include <QtTest>
+#include <cstring>
+#include <linux/capability.h>
 #include <optional>
-#include <sys/fsuid.h>
+#include <pty.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "prefs/preferencesfileaccess.h"
 #include "../link/windowfixture.h"
 
 namespace {
-enum class Kind { Fifo, DeviceLink, Folder, Garbage, Unreadable, TooLarge, Good };
+enum class Kind { Fifo, DeviceLink, TerminalLink, Folder, Garbage, Unreadable, TooLarge, Good };
 
-// Root reads everything; for as long as this lives the process checks file
-// permissions as an ordinary user would.
-class OrdinaryUser {
+// Root reads and writes everything; for as long as this lives the process checks file
+// permissions as their owner would (the file's owner is root then), so a file without
+// read permission is unreadable to root too.
+class OwnerPermissionsOnly {
 public:
-    OrdinaryUser() { if (geteuid() == 0) mOld = setfsuid(65534); }
-    ~OrdinaryUser() { if (mOld >= 0) setfsuid(uid_t(mOld)); }
+    OwnerPermissionsOnly()
+    {
+        if (geteuid() != 0 || syscall(SYS_capget, &mHeader, mOld) != 0) return;
+        __user_cap_data_struct reduced[2];
+        std::memcpy(reduced, mOld, sizeof reduced);
+        for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+            reduced[cap / 32].effective &= ~(1u << (cap % 32));
+        mDropped = syscall(SYS_capset, &mHeader, reduced) == 0;
+    }
+    ~OwnerPermissionsOnly()
+    {
+        if (mDropped) syscall(SYS_capset, &mHeader, mOld);
+    }
 
 private:
-    int mOld = -1;
+    __user_cap_header_struct mHeader{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct mOld[2]{};
+    bool mDropped = false;
+};
+
+// A pseudo-terminal the test holds, and a watch that sees whether anyone opens its
+// slave.
+struct WatchedTerminal {
+    int master = -1;
+    int slave = -1;
+    int watch = -1;
+    QString slavePath;
+    WatchedTerminal()
+    {
+        char name[256] = {};
+        if (openpty(&master, &slave, name, nullptr, nullptr) != 0) return;
+        slavePath = QString::fromLocal8Bit(name);
+        watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (watch >= 0) inotify_add_watch(watch, name, IN_OPEN);
+    }
+    ~WatchedTerminal()
+    {
+        for (int fd : {watch, slave, master})
+            if (fd >= 0) ::close(fd);
+    }
+    bool ok() const { return master >= 0 && watch >= 0; }
+    bool opened() const
+    {
+        char events[4096];
+        return ::read(watch, events, sizeof events) > 0;
+    }
 };
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -61,7 +107,7 @@ private:
     rlimit mOld{};
 };
 
-void place(Kind kind, const QString& path)
+void place(Kind kind, const QString& path, const QString& terminal = {})
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     const QByteArray name = QFile::encodeName(path);
@@ -73,6 +119,7 @@ void place(Kind kind, const QString& path)
     switch (kind) {
     case Kind::Fifo: QCOMPARE(::mkfifo(name.constData(), 0600), 0); break;
     case Kind::DeviceLink: QVERIFY(QFile::link("/dev/zero", path)); break;
+    case Kind::TerminalLink: QVERIFY(QFile::link(terminal, path)); break;
     case Kind::Folder: QVERIFY(QDir().mkpath(path)); break;
     case Kind::Garbage: write(QByteArray("\x00\x01SERIALPORT:0\x7f\xff\x1b[2J", 20)); break;
     case Kind::Unreadable:
@@ -90,6 +137,8 @@ class TestPreferencesFile : public QObject {
 private slots:
     void notAPreferencesFile_data();
     void notAPreferencesFile();
+    void oneCopyKept();
+    void rewrittenFileReadableByItsOwner();
     void textCheck_data();
     void textCheck();
 };
@@ -98,56 +147,76 @@ void TestPreferencesFile::notAPreferencesFile_data()
 {
     QTest::addColumn<Kind>("kind");
     QTest::addColumn<QString>("why");        // empty: the file is used
-    QTest::addColumn<bool>("writable");      // quitting may replace what is there
+    QTest::addColumn<bool>("kept");          // a file of the user's, put aside unread
     QTest::newRow("FIFO") << Kind::Fifo << "it is a FIFO, not a regular file" << false;
     QTest::newRow("link to a device") << Kind::DeviceLink << "it is a device, not a regular file" << false;
+    QTest::newRow("link to a terminal") << Kind::TerminalLink << "it is a device, not a regular file" << false;
     QTest::newRow("folder") << Kind::Folder << "it is a folder" << false;
     QTest::newRow("garbage bytes") << Kind::Garbage << "it is not a preferences file" << true;
     QTest::newRow("no read permission") << Kind::Unreadable << "Permission denied" << true;
     QTest::newRow("far too large") << Kind::TooLarge << "it is larger than 64 KiB" << true;
-    QTest::newRow("a preferences file") << Kind::Good << "" << true;
+    QTest::newRow("a preferences file") << Kind::Good << "" << false;
 }
 
 void TestPreferencesFile::notAPreferencesFile()
 {
     QFETCH(Kind, kind);
     QFETCH(QString, why);
-    QFETCH(bool, writable);
+    QFETCH(bool, kept);
     alarm(30);  // a start-up blocked on the path fails rather than hangs
+    WatchedTerminal terminal;
+    QVERIFY(terminal.ok());
     WindowFixture f;
     f.addPort("ttyA");
-    place(kind, f.prefsPath());
+    place(kind, f.prefsPath(), terminal.slavePath);
+    const QString aside = f.prefsPath() + ".unreadable";
+    struct stat placed {};
+    QCOMPARE(::lstat(QFile::encodeName(f.prefsPath()).constData(), &placed), 0);
     {
         BoundedMemory bounded;
-        std::optional<OrdinaryUser> user;
-        if (kind == Kind::Unreadable) user.emplace();
+        OwnerPermissionsOnly owner;
+        // As root too, the file is unreadable for this test.
+        if (kind == Kind::Unreadable) QVERIFY(!QFile(f.prefsPath()).open(QIODevice::ReadOnly));
         f.open();
     }
     alarm(0);
     WdwMain& w = *f.window;
     const QString path = QDir::toNativeSeparators(f.prefsPath());
+    // Its type is known without opening it: a terminal's lines stay as they are.
+    QVERIFY(!terminal.opened());
 
     if (why.isEmpty()) {
         QCOMPARE(w.mBaudRate, 9600);
         QCOMPARE(f.logEvents().mid(0, 2), (QStringList{"Checking preference file", "Opened serial port ttyA"}));
     } else {
         // One line, and then as if there were no file.
-        QCOMPARE(f.logEvents(),
-                 (QStringList{"Checking preference file",
-                              QString("Preferences file %1 could not be read (%2), using default baud rate.")
-                                  .arg(path, why)}));
+        QString line = QString("Preferences file %1 could not be read (%2), using default baud rate.").arg(path, why);
+        if (kept) line += " The file is kept as DravikStudio.pref.unreadable.";
+        QCOMPARE(f.logEvents(), (QStringList{"Checking preference file", line}));
         QCOMPARE(w.mBaudRate, 57600);
         QCOMPARE(w.PopupComputerBaudRate->currentText(), QString("57600"));
         QCOMPARE(w.mSerialPort, 999);
+    }
+    // The very file the user had, moved beside the new one (the same inode: unread and
+    // whole, whatever its permissions).
+    struct stat asideStatus {};
+    QCOMPARE(::lstat(QFile::encodeName(aside).constData(), &asideStatus) == 0, kept);
+    if (kept) {
+        QCOMPARE(asideStatus.st_ino, placed.st_ino);
+        QCOMPARE(asideStatus.st_size, placed.st_size);
     }
 
     const QFileInfo before(f.prefsPath());
     const int events = f.logEvents().size();
     w.UpdatePreferenceFile();
+    const bool writable = kept || why.isEmpty();
     if (writable) {
         QVERIFY(QFileInfo(f.prefsPath()).isFile());
         QVERIFY(f.readPrefs().startsWith(why.isEmpty() ? "SERIALPORT:0\n" : "SERIALPORT:999\n"));
         QCOMPARE(f.logEvents().size(), events);
+        const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        QCOMPARE(QFileInfo(f.prefsPath()).permissions() & owner, owner);
+        if (kept) QCOMPARE(QFileInfo(aside).size(), qint64(placed.st_size));
     } else {
         // Left as it was: nothing written into it, nothing put in its place.
         const QFileInfo after(f.prefsPath());
@@ -157,6 +226,46 @@ void TestPreferencesFile::notAPreferencesFile()
         QCOMPARE(f.logEvents().size(), events + 1);
         QCOMPARE(f.logEvents().last(), QString("Could not write preferences file %1: %2").arg(f.prefsPath(), why));
     }
+    QVERIFY(!terminal.opened());
+}
+
+// Only one copy: a later unreadable file replaces the copy of an earlier one.
+void TestPreferencesFile::oneCopyKept()
+{
+    WindowFixture f;
+    f.addPort("ttyA");
+    place(Kind::Garbage, f.prefsPath());
+    f.open();
+    place(Kind::TooLarge, f.prefsPath());
+    struct stat second {};
+    QCOMPARE(::stat(QFile::encodeName(f.prefsPath()).constData(), &second), 0);
+    f.open();
+    QCOMPARE(f.logEvents().last(),
+             QString("Preferences file %1 could not be read (it is larger than 64 KiB), using default baud rate. "
+                     "The file is kept as DravikStudio.pref.unreadable.")
+                 .arg(QDir::toNativeSeparators(f.prefsPath())));
+    QCOMPARE(QFileInfo(f.prefsPath() + ".unreadable").size(), qint64(second.st_size));
+    f.window->UpdatePreferenceFile();
+    QCOMPARE(QDir(f.folder()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             (QStringList{"DravikStudio.pref", "DravikStudio.pref.unreadable"}));
+}
+
+// A file the owner may no longer read (its mode made 000 while the program ran) is
+// written anew readable and writable: the next start can use it. (The atomic writer
+// takes the earlier file's mode as access() reports it, and access() lets root do
+// anything: the mode 000 is kept only for an ordinary user, whom this guards.)
+void TestPreferencesFile::rewrittenFileReadableByItsOwner()
+{
+    WindowFixture f;
+    f.addPort("ttyA");
+    place(Kind::Good, f.prefsPath());
+    WdwMain& w = f.open();
+    QVERIFY(QFile::setPermissions(f.prefsPath(), QFileDevice::Permissions()));
+    w.UpdatePreferenceFile();
+    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QCOMPARE(QFileInfo(f.prefsPath()).permissions() & owner, owner);
+    OwnerPermissionsOnly ownerOnly;
+    QVERIFY(f.readPrefs().startsWith("SERIALPORT:0\nBAUDRATE:5\n"));
 }
 
 void TestPreferencesFile::textCheck_data()
