@@ -17,6 +17,7 @@
 
 namespace {
 constexpr int kOff = 3;
+constexpr int kLostPortLookMs = 1000;
 const QString kOtherDevice = QStringLiteral("Other Device…");
 
 // Paths worth offering: stable links to USB adapters, Bluetooth and pseudo-terminals
@@ -64,6 +65,10 @@ void WdwMain::TimerPortWatch_Action()
     // At every look, not only when the list changed: a port lost and back between two
     // looks leaves the list as it was.
     if (!mLostPortName.isEmpty()) ReconnectReturnedPort();
+    // While a lost port is awaited the list is looked at every second whatever the
+    // device events say: a port back between two events, or one waiting out its
+    // back-off, must still be tried. Nothing lost, nothing wakes.
+    if (!mLostPortName.isEmpty() && !TimerPortWatch->isActive()) TimerPortWatch->start(kLostPortLookMs);
 }
 
 void WdwMain::FollowPortChanges()

@@ -172,6 +172,7 @@ void WdwMain::SerPort_Lost(const QString&)
     mLostPortName = SerPort->name();
     mLostPort = SerPort;
     mReconnectPacer.lost(mEnv.clock ? mEnv.clock->ticks() : 0);
+    if (!TimerPortWatch->isActive()) TimerPortWatch->start(1000);  // looked for every second while awaited
     // No row chosen, so choosing the same port again is a change that reopens it.
     {
         const QSignalBlocker blocker(PopupSerialPort);

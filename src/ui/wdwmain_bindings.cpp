@@ -16,6 +16,10 @@
 #include "wdwmain.h"
 
 namespace {
+// How soon after a device event the port list is looked at: the burst of events one
+// plugged adapter makes is over by then.
+constexpr int kEventLookMs = 200;
+
 // Radio buttons act when they become selected, by the user or by code.
 template <typename Handler>
 void onSelected(QRadioButton* radio, WdwMain* window, Handler handler)
@@ -90,7 +94,8 @@ void WdwMain::BindHandlers()
     // The port list is looked at only when the system's ports may have changed (see
     // PortChangeWatcher), or when the catalog itself changed what it lists.
     const auto lookSoon = [timer = QPointer<QTimer>(TimerPortWatch)] {
-        if (timer && !timer->isActive()) timer->start();
+        // An event brings the next look forward; the slower look for a lost port waits.
+        if (timer && (!timer->isActive() || timer->remainingTime() > kEventLookMs)) timer->start(kEventLookMs);
     };
     mPortChangeWatcher = new PortChangeWatcher(lookSoon, this);
     if (mEnv.ports) {
