@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QProxyStyle>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -25,6 +26,8 @@
 #include "../readings/headingchart.h"
 #include "../readings/headingevaluation.h"
 #include "../readings/headingfigureslabel.h"
+#include "../readings/headingswing.h"
+#include "../sim/turntable.h"
 #include "wdwmain.h"
 
 namespace {
@@ -423,4 +426,21 @@ void WdwMain::CreateControls()
     TimerPortWatch->setObjectName(QStringLiteral("TimerPortWatch"));
     TimerPortWatch->setSingleShot(false);
     TimerPortWatch->setInterval(1000);
+
+    // Tab "Accuracy": the compass swing, fed the headings of test mode while it runs it.
+    QWidget* accuracy = AddTabPage(QStringLiteral("Accuracy"));
+    HeadingSwing::Hooks swingHooks;
+    swingHooks.setStream = [this](bool on) { SetTestMode(on); };
+    swingHooks.mils = [this] { return RadioCompassMils->isChecked(); };
+    swingHooks.turntable = [this] { return dynamic_cast<Turntable*>(SerPort); };
+    swingHooks.identity = [this] {
+        return QStringList{StaticDravikInfo->text().trimmed(), StaticModuleInfo->text().trimmed()}
+            .filter(QRegularExpression(QStringLiteral("."))).join(QStringLiteral(", "));
+    };
+    swingHooks.calibration = [this] { return StaticCalibrationResult->text().trimmed(); };
+    mHeadingSwing = new HeadingSwing(accuracy, int(mTabPages.size()) - 1, mEnv.clock, mEnv.prompter,
+                                     std::move(swingHooks), this);
+    connect(this, &WdwMain::tabLeft, mHeadingSwing, &HeadingSwing::tabLeft);
+    connect(this, &WdwMain::tabEntered, mHeadingSwing, &HeadingSwing::tabEntered);
+    connect(this, &WdwMain::moduleControlsChanged, mHeadingSwing, &HeadingSwing::moduleControlsChanged);
 }
