@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+class Turntable;
+
 // The line settings the window applies on every open, in the order it applies them.
 struct LineSettings {
     qint32 baudRate = 57600;
@@ -39,6 +41,9 @@ public:
     // port stays open.
     virtual bool waitForBytesWritten(int msecs) = 0;
     virtual QByteArray readAll() = 0;
+    // The turntable under the module on the other end, when that module is simulated;
+    // nullptr for every real line.
+    virtual Turntable* turntable() { return nullptr; }
 
 signals:
     void readyRead();

@@ -42,7 +42,7 @@ void paintDeviationCurve(QPainter& g, const QRectF& area, const DeviationCurveDa
     g.save();
     g.setRenderHint(QPainter::Antialiasing, true);
     g.fillRect(area, Qt::white);
-    const QFontMetricsF fm(g.font());
+    const QFontMetricsF fm(g.font(), g.device());
     const double left = area.left() + fm.horizontalAdvance(QStringLiteral("-180\u00B0")) + 6;
     const double right = area.right() - 8;
     const double top = area.top() + fm.height() / 2 + 2;

@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -26,6 +26,7 @@ const int kReferenceCounts[] = {4, 8, 12, 24, 36};
 constexpr int kFreeRow = 5;
 constexpr int kDefaultReferencesRow = 1;  // 8
 const double kLimits[] = {1, 2, 3, 5, 10};
+const double kSteadiness[] = {0.5, 1, 2};  // degrees of standard deviation a take may show
 constexpr int kDefaultLimitRow = 2;  // 3 degrees
 
 QString signedDegrees(double value, int decimals = 1)
@@ -97,6 +98,12 @@ HeadingSwing::HeadingSwing(QWidget* page, int tabIndex, const Clock* clock, Prom
     mLimit = make<QComboBox>(page, "PopupSwingLimit", {90, 254, 80, 24});
     for (double limit : kLimits) mLimit->addItem(QStringLiteral("\u00B1%1\u00B0").arg(limit));
     mLimit->setCurrentIndex(kDefaultLimitRow);
+    auto* steadyLabel = make<QLabel>(page, "StaticSwingSteadinessLabel", {180, 254, 80, 24});
+    steadyLabel->setText(QStringLiteral("Hold within:"));
+    mSteadiness = make<QComboBox>(page, "PopupSwingSteadiness", {260, 254, 80, 24});
+    for (double sd : kSteadiness) mSteadiness->addItem(QStringLiteral("%1\u00B0").arg(sd));
+    connect(mSteadiness, &QComboBox::currentIndexChanged, this,
+            [this](int row) { mStabilityLimit = kSteadiness[std::clamp(row, 0, int(std::size(kSteadiness)) - 1)]; });
 
     mList = make<QTreeWidget>(page, "ListSwingPoints", {10, 284, 340, 206});
     mList->setFont(small);
@@ -129,23 +136,30 @@ HeadingSwing::HeadingSwing(QWidget* page, int tabIndex, const Clock* clock, Prom
     connect(mReport, &QPushButton::clicked, this, &HeadingSwing::PushSwingReport_Action);
     connect(mReferences, &QComboBox::currentIndexChanged, this, &HeadingSwing::PopupSwingReferences_Change);
     connect(mLimit, &QComboBox::currentIndexChanged, this, &HeadingSwing::refresh);
-    // Enter takes, wherever the focus is on the tab (in the reference field too).
-    for (int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
-        auto* enter = new QShortcut(QKeySequence(key), page, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-        connect(enter, &QShortcut::activated, this, [this] {
-            if (mTake->isEnabled()) PushSwingTake_Action();
-        });
-    }
-    for (const QKeySequence& key : {QKeySequence(QKeySequence::Delete), QKeySequence(Qt::Key_Backspace)}) {
-        auto* remove = new QShortcut(key, mList, nullptr, nullptr, Qt::WidgetShortcut);
-        connect(remove, &QShortcut::activated, this, &HeadingSwing::DeleteSelectedPoint);
-    }
+    // Enter takes wherever the focus is on the tab (in the reference field too); Delete
+    // removes the selected point of the list.
+    for (QWidget* child : page->findChildren<QWidget*>()) child->installEventFilter(this);
     mWatchdog.setInterval(100);
     connect(&mWatchdog, &QTimer::timeout, this, [this] { advanceTake(std::nullopt); });
 
     moduleControlsChanged(false);
     chooseNext();
     refresh();
+}
+
+bool HeadingSwing::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (mTake->isEnabled()) PushSwingTake_Action();
+        return true;
+    }
+    if (watched == mList && (key == Qt::Key_Delete || key == Qt::Key_Backspace)) {
+        DeleteSelectedPoint();
+        return true;
+    }
+    return false;
 }
 
 // ------------------------------------------------------------------ stream and unit
@@ -349,7 +363,7 @@ void HeadingSwing::PushSwingTake_Action()
     mTakeReference = reference;
     mReadings.clear();
     Turntable* turntable =
-        mTurntable->isVisible() && mTurntable->isChecked() && mHooks.turntable ? mHooks.turntable() : nullptr;
+        !mTurntable->isHidden() && mTurntable->isChecked() && mHooks.turntable ? mHooks.turntable() : nullptr;
     if (turntable) {
         turntable->turnTo(reference);
         mPhase = Phase::Settling;
@@ -401,7 +415,7 @@ void HeadingSwing::finishTake()
     const double spread = figures.standardDeviation * 360.0 / turn();
     if (!(spread <= mStabilityLimit)) {
         showMessage(QStringLiteral("Hold still: the heading moved %1 while taking")
-                        .arg(std::isfinite(spread) ? degreesText(spread) : QStringLiteral("all round")));
+                        .arg(std::isfinite(spread) ? degreesText(spread, spread < 1 ? 2 : 1) : QStringLiteral("all round")));
         showNext();
         return;
     }
@@ -497,7 +511,12 @@ QString HeadingSwing::resultText() const
         lines << QStringLiteral("%1 cannot be determined from these points.").arg(undetermined);
     lines << QStringLiteral("Largest deviation %1 at %2, RMS %3")
                  .arg(signedDegrees(s.largest), headingText(s.largestAt), degreesText(s.rms));
-    if (s.hasResiduals) lines << QStringLiteral("Largest residual after the fit %1").arg(degreesText(s.largestResidual));
+    if (s.hasResiduals) {
+        // Between the references the curve can go further than any point.
+        const swing::CurvePeak peak = swing::curvePeak(f);
+        lines << QStringLiteral("Largest of the curve %1 at %2; largest residual after the fit %3")
+                     .arg(signedDegrees(peak.deviation), headingText(peak.heading), degreesText(s.largestResidual));
+    }
     lines << swing::verdictText(s, limit);
     if (!mBefore.empty()) {
         const swing::Summary b = swing::summarise(mBefore, beforeFit(), limit);

@@ -90,6 +90,9 @@ public:
     void PopupSwingReferences_Change();
     void DeleteSelectedPoint();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     enum class Phase { Idle, Settling, Taking };
     double turn() const;
@@ -126,6 +129,7 @@ private:
     QPushButton* mKeep = nullptr;
     QLabel* mMessage = nullptr;
     QComboBox* mLimit = nullptr;
+    QComboBox* mSteadiness = nullptr;
     QTreeWidget* mList = nullptr;
     DeviationCurve* mCurve = nullptr;
     QLabel* mResult = nullptr;

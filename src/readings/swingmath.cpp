@@ -150,6 +150,17 @@ Fit fitDeviation(const std::vector<Point>& points)
     return fit;
 }
 
+CurvePeak curvePeak(const Fit& fit)
+{
+    CurvePeak peak;
+    if (!fit.ok) return peak;
+    for (int i = 0; i < 3600; ++i) {
+        const double d = fit.at(i / 10.0);
+        if (std::fabs(d) > std::fabs(peak.deviation)) peak = {d, i / 10.0};
+    }
+    return peak;
+}
+
 bool spansQuadrants(const std::vector<Point>& points)
 {
     std::array<bool, 4> seen{};

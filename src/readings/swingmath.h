@@ -63,6 +63,14 @@ inline constexpr int kMinPoints = 5;
 bool spansQuadrants(const std::vector<Point>& points);
 bool enoughForFit(const std::vector<Point>& points);
 
+// The largest |deviation| of the fitted curve, looked for every tenth of a degree, and
+// the heading where it is.
+struct CurvePeak {
+    double deviation = 0;  // signed
+    double heading = 0;
+};
+CurvePeak curvePeak(const Fit& fit);
+
 struct Summary {
     int points = 0;
     double largest = 0;  // the largest |deviation|, signed

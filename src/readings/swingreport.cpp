@@ -41,7 +41,7 @@ QFont fontOf(int points, bool bold = false)
 double drawLines(QPainter& g, double x, double y, double width, const QStringList& lines, const QFont& font)
 {
     g.setFont(font);
-    const QFontMetricsF fm(font);
+    const QFontMetricsF fm(font, g.device());
     for (const QString& line : lines) {
         const QRectF box = fm.boundingRect(QRectF(x, y, width, 1000), Qt::TextWordWrap, line);
         g.drawText(QRectF(x, y, width, box.height()), Qt::TextWordWrap, line);
@@ -83,7 +83,8 @@ bool HeadingSwing::writeReport(const QString& path, QString* error) const
         QPdfWriter pdf(&file);
         pdf.setPageSize(QPageSize(QPageSize::A4));
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-        pdf.setResolution(288);
+        // A point a unit: the page is drawn in points, and fonts are sized in points.
+        pdf.setResolution(72);
         pdf.setTitle(QStringLiteral("Compass swing report"));
         pdf.setCreator(QStringLiteral("Dravik Studio"));
         QPainter g;
@@ -92,7 +93,6 @@ bool HeadingSwing::writeReport(const QString& path, QString* error) const
             *error = QStringLiteral("the PDF could not be started");
             return false;
         }
-        g.scale(pdf.resolution() / 72.0, pdf.resolution() / 72.0);  // from here on in points
         g.setPen(Qt::black);
         const double width = kPageWidth - 2 * kMargin;
         const bool mils = mMils;

@@ -61,6 +61,8 @@ public:
 
     QByteArray readAll() override { return std::exchange(mReceived, {}); }
 
+    Turntable* turntable() override { return this; }
+
     void turnTo(double degrees) override
     {
         // What the module sent until now was sent at the old heading.

@@ -1,7 +1,7 @@
 #pragma once
 // A turntable under the simulated module: it turns the module to a magnetic heading and
 // holds it there, so that a compass swing runs without hardware. Ports that carry the
-// simulated module offer it; the window asks its port for one.
+// simulated module offer it (SerialPort::turntable); the window asks its port for one.
 class Turntable {
 public:
     virtual ~Turntable() = default;

@@ -27,7 +27,6 @@
 #include "../readings/headingevaluation.h"
 #include "../readings/headingfigureslabel.h"
 #include "../readings/headingswing.h"
-#include "../sim/turntable.h"
 #include "wdwmain.h"
 
 namespace {
@@ -432,7 +431,7 @@ void WdwMain::CreateControls()
     HeadingSwing::Hooks swingHooks;
     swingHooks.setStream = [this](bool on) { SetTestMode(on); };
     swingHooks.mils = [this] { return RadioCompassMils->isChecked(); };
-    swingHooks.turntable = [this] { return dynamic_cast<Turntable*>(SerPort); };
+    swingHooks.turntable = [this] { return SerPort ? SerPort->turntable() : nullptr; };
     swingHooks.identity = [this] {
         return QStringList{StaticDravikInfo->text().trimmed(), StaticModuleInfo->text().trimmed()}
             .filter(QRegularExpression(QStringLiteral("."))).join(QStringLiteral(", "));

@@ -263,6 +263,21 @@ private slots:
         QCOMPARE(s.largestResidual, worst);
     }
 
+    // 2 sin H + 1 cos H peaks at atan2(2, 1) = 63.4 degrees with sqrt(5).
+    void peakOfTheCurve()
+    {
+        Fit f;
+        f.ok = true;
+        f.determined.fill(true);
+        f.value = {0, 2, 1, 0, 0};
+        const CurvePeak peak = curvePeak(f);
+        QVERIFY(std::fabs(peak.deviation - std::sqrt(5.0)) < 1e-4);
+        QVERIFY(std::fabs(peak.heading - 63.4) < 0.051);
+        f.value = {-1, 0, 0, 0, 0.5};  // -1.5 at 90 and 270: the first is found
+        QCOMPARE(curvePeak(f).heading, 90.0);
+        QVERIFY(std::fabs(curvePeak(f).deviation + 1.5) < 1e-12);
+    }
+
     void card()
     {
         Fit f;

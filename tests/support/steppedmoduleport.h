@@ -49,6 +49,7 @@ public:
         return true;
     }
     bool waitForBytesWritten(int) override { return mOpen; }
+    Turntable* turntable() override { return this; }
     void turnTo(double degrees) override
     {
         step(0);  // the module is brought up to now at the old heading
