@@ -241,6 +241,7 @@ void HeadingSwing::showTurntable()
 void HeadingSwing::add(float heading, bool mils)
 {
     if (!mRunning) return;
+    ++mHeadingCount;
     if (mils != mMils) {
         // Readings of two units cannot be averaged together.
         mMils = mils;

@@ -58,6 +58,8 @@ public:
     void add(float heading, bool mils);
     bool running() const { return mRunning; }
     bool taking() const { return mPhase != Phase::Idle; }
+    // Headings taken in since the window opened (a figure for the benchmarks).
+    qint64 headingCount() const { return mHeadingCount; }
 
     // The window's tab changes and link: leaving the tab stops the stream as Stop does;
     // a link that ended or was reopened has ended the stream without a word to the
@@ -137,6 +139,7 @@ private:
     QPushButton* mReport = nullptr;
 
     bool mRunning = false;
+    qint64 mHeadingCount = 0;
     bool mMils = false;
     bool mModuleControls = false;
     QString mShownHeading;
