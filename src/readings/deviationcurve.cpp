@@ -44,7 +44,7 @@ void paintDeviationCurve(QPainter& g, const QRectF& area, const DeviationCurveDa
     g.fillRect(area, Qt::white);
     const QFontMetricsF fm(g.font(), g.device());
     const double left = area.left() + fm.horizontalAdvance(QStringLiteral("-180\u00B0")) + 6;
-    const double right = area.right() - 8;
+    const double right = area.right() - fm.horizontalAdvance(QStringLiteral("360\u00B0")) / 2 - 4;
     const double top = area.top() + fm.height() / 2 + 2;
     const double bottom = area.bottom() - fm.height() - 6;
     const QRectF plot(QPointF(left, top), QPointF(right, bottom));

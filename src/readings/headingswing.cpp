@@ -57,55 +57,55 @@ HeadingSwing::HeadingSwing(QWidget* page, int tabIndex, const Clock* clock, Prom
     QFont small = page->font();
     small.setPixelSize(11);
 
-    mHeading = make<QLabel>(page, "StaticSwingHeading", {10, 4, 330, 86});
+    mHeading = make<QLabel>(page, "StaticSwingHeading", {10, 36, 330, 72});
     QFont big = page->font();
-    big.setPixelSize(72);
+    big.setPixelSize(60);
     big.setBold(true);
     mHeading->setFont(big);
     mHeading->setAlignment(Qt::AlignCenter);
     mHeading->setText(readingformat::unshownText(false));
 
-    mGo = make<QPushButton>(page, "PushSwingGo", {10, 96, 80, 24});
+    mGo = make<QPushButton>(page, "PushSwingGo", {10, 112, 80, 24});
     mGo->setText(QStringLiteral("Go"));
-    mTurntable = make<QCheckBox>(page, "CheckSwingTurntable", {110, 96, 200, 24});
+    mTurntable = make<QCheckBox>(page, "CheckSwingTurntable", {110, 112, 200, 24});
     mTurntable->setText(QStringLiteral("Simulated turntable"));
     mTurntable->setVisible(false);
 
-    auto* referencesLabel = make<QLabel>(page, "StaticSwingReferencesLabel", {10, 128, 80, 24});
+    auto* referencesLabel = make<QLabel>(page, "StaticSwingReferencesLabel", {10, 142, 80, 24});
     referencesLabel->setText(QStringLiteral("References:"));
-    mReferences = make<QComboBox>(page, "PopupSwingReferences", {90, 128, 110, 24});
+    mReferences = make<QComboBox>(page, "PopupSwingReferences", {90, 142, 120, 24});
     for (int n : kReferenceCounts) mReferences->addItem(QStringLiteral("%1 headings").arg(n));
     mReferences->addItem(QStringLiteral("Free"));
     mReferences->setCurrentIndex(kDefaultReferencesRow);
-    mReference = make<QLineEdit>(page, "EditSwingReference", {210, 128, 90, 24});
+    mReference = make<QLineEdit>(page, "EditSwingReference", {220, 142, 90, 24});
     mReference->setEnabled(false);
 
-    mNext = make<QLabel>(page, "StaticSwingNext", {10, 158, 330, 24});
-    mTake = make<QPushButton>(page, "PushSwingTake", {10, 188, 80, 24});
+    mNext = make<QLabel>(page, "StaticSwingNext", {10, 170, 340, 22});
+    mTake = make<QPushButton>(page, "PushSwingTake", {10, 196, 80, 24});
     mTake->setText(QStringLiteral("Take"));
-    mKeep = make<QPushButton>(page, "PushSwingKeep", {100, 188, 120, 24});
+    mKeep = make<QPushButton>(page, "PushSwingKeep", {100, 196, 120, 24});
     mKeep->setText(QStringLiteral("Keep as before"));
-    mClear = make<QPushButton>(page, "PushSwingClear", {230, 188, 80, 24});
+    mClear = make<QPushButton>(page, "PushSwingClear", {230, 196, 80, 24});
     mClear->setText(QStringLiteral("Clear"));
-    mMessage = make<QLabel>(page, "StaticSwingMessage", {10, 216, 330, 36});
+    mMessage = make<QLabel>(page, "StaticSwingMessage", {10, 222, 340, 32});
     mMessage->setWordWrap(true);
     QPalette warning = mMessage->palette();
     warning.setColor(QPalette::WindowText, QColor(180, 30, 20));
     mMessage->setPalette(warning);
 
-    auto* limitLabel = make<QLabel>(page, "StaticSwingLimitLabel", {10, 254, 80, 24});
+    auto* limitLabel = make<QLabel>(page, "StaticSwingLimitLabel", {10, 256, 50, 24});
     limitLabel->setText(QStringLiteral("Limit:"));
-    mLimit = make<QComboBox>(page, "PopupSwingLimit", {90, 254, 80, 24});
+    mLimit = make<QComboBox>(page, "PopupSwingLimit", {60, 256, 80, 24});
     for (double limit : kLimits) mLimit->addItem(QStringLiteral("\u00B1%1\u00B0").arg(limit));
     mLimit->setCurrentIndex(kDefaultLimitRow);
-    auto* steadyLabel = make<QLabel>(page, "StaticSwingSteadinessLabel", {180, 254, 80, 24});
+    auto* steadyLabel = make<QLabel>(page, "StaticSwingSteadinessLabel", {180, 256, 80, 24});
     steadyLabel->setText(QStringLiteral("Hold within:"));
-    mSteadiness = make<QComboBox>(page, "PopupSwingSteadiness", {260, 254, 80, 24});
+    mSteadiness = make<QComboBox>(page, "PopupSwingSteadiness", {260, 256, 80, 24});
     for (double sd : kSteadiness) mSteadiness->addItem(QStringLiteral("%1\u00B0").arg(sd));
     connect(mSteadiness, &QComboBox::currentIndexChanged, this,
             [this](int row) { mStabilityLimit = kSteadiness[std::clamp(row, 0, int(std::size(kSteadiness)) - 1)]; });
 
-    mList = make<QTreeWidget>(page, "ListSwingPoints", {10, 284, 340, 206});
+    mList = make<QTreeWidget>(page, "ListSwingPoints", {10, 286, 340, 202});
     mList->setFont(small);
     mList->setColumnCount(6);
     mList->setHeaderLabels({QStringLiteral("Reference"), QStringLiteral("Reading"), QStringLiteral("SD"),
@@ -113,19 +113,20 @@ HeadingSwing::HeadingSwing(QWidget* page, int tabIndex, const Clock* clock, Prom
     mList->setRootIsDecorated(false);
     mList->setSelectionMode(QAbstractItemView::SingleSelection);
     mList->header()->setSectionResizeMode(QHeaderView::Fixed);
-    for (int c = 0; c < 6; ++c) mList->setColumnWidth(c, c == 3 ? 52 : 56);
+    const int widths[] = {64, 54, 44, 54, 60, 54};
+    for (int c = 0; c < 6; ++c) mList->setColumnWidth(c, widths[c]);
 
-    mCurve = make<DeviationCurve>(page, "CanvasDeviationCurve", {360, 4, 504, 250});
+    mCurve = make<DeviationCurve>(page, "CanvasDeviationCurve", {360, 38, 504, 236});
     mCurve->setFont(small);
-    mResult = make<QLabel>(page, "StaticSwingResult", {360, 260, 504, 230});
+    mResult = make<QLabel>(page, "StaticSwingResult", {360, 282, 504, 236});
     mResult->setFont(small);
     mResult->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     mResult->setWordWrap(true);
     mResult->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    mExport = make<QPushButton>(page, "PushSwingExport", {10, 498, 90, 24});
+    mExport = make<QPushButton>(page, "PushSwingExport", {10, 494, 90, 24});
     mExport->setText(QStringLiteral("Export..."));
-    mReport = make<QPushButton>(page, "PushSwingReport", {110, 498, 90, 24});
+    mReport = make<QPushButton>(page, "PushSwingReport", {110, 494, 90, 24});
     mReport->setText(QStringLiteral("Report..."));
 
     connect(mGo, &QPushButton::clicked, this, &HeadingSwing::PushSwingGo_Action);
