@@ -159,6 +159,23 @@ private slots:
         QVERIFY(!f.w().mTestGoing);
     }
 
+    // A lost or reopened link ends the stream without a word to the module, and a take
+    // that was running is given up.
+    void linkChangeEndsTheStream()
+    {
+        SwingWindow f;
+        f.go();
+        f.button("PushSwingTake")->click();
+        QVERIFY(f.swing().taking());
+        f.w().EndModesOnLinkChange();
+        QVERIFY(!f.swing().running());
+        QVERIFY(!f.swing().taking());
+        QCOMPARE(f.button("PushSwingGo")->text(), QStringLiteral("Go"));
+        QVERIFY(f.port->takeWritten().isEmpty());
+        QVERIFY(f.newLog().isEmpty());
+        QCOMPARE(f.text("StaticSwingMessage"), QStringLiteral("The take was cancelled: the headings stopped."));
+    }
+
     // The swing's headings are its own: the Test tab's display does not move.
     void headingsGoToTheSwingOnly()
     {
