@@ -8,12 +8,13 @@
 // Idle lines also count the wake-ups: the context switches of the whole process and of
 // its event thread, and the timer events the event thread handled, by receiver.
 //
-//   linerate_bench ZUNO_SIM_PATH [SECONDS [idle|test|log|cal|tabs]]   (run under xvfb-run for the 3D view)
+//   linerate_bench ZUNO_SIM_PATH [SECONDS [idle|test|swing|log|cal|tabs]]   (run under xvfb-run for the 3D view)
 //   LINERATE_NO_3D=1 linerate_bench ...                      (the same window without OpenGL)
 //   LINERATE_BUILTIN_SIM=1 linerate_bench ...                (the built-in simulated module as the port)
 //
-// With "idle", "test", "log", "cal" or "tabs" (idle on each tab in turn; or several,
-// "log,cal") only those are measured, for profiling one of them.
+// With "idle", "test", "swing" (the "Accuracy" tab's stream), "log", "cal" or "tabs"
+// (idle on each tab in turn; or several, "log,cal") only those are measured, for
+// profiling one of them.
 #include <QAbstractItemModel>
 #include <QComboBox>
 #include <QDir>
@@ -38,6 +39,7 @@
 #include "link/portlist.h"
 #include "link/qtserialport.h"
 #include "readings/datalogmodel.h"
+#include "readings/headingswing.h"
 #include "readings/headingchart.h"
 #include "readings/openglprobe.h"
 #include "readings/view3d_gl.h"
@@ -279,6 +281,11 @@ int main(int argc, char** argv)
         const double elapsed = wall.elapsed() / 1000.0;
         return Usage{elapsed, 100 * (processCpuSeconds() - cpuStart) / elapsed, maxBuffer};
     };
+    int accuracyTab = -1;
+    for (int tab = 0; tab < window->TabMain->count(); ++tab)
+        if (window->TabMain->tabText(tab) == QLatin1String("Accuracy")) accuracyTab = tab;
+    auto* swingGo = window->findChild<QPushButton*>(QStringLiteral("PushSwingGo"));
+    qint64 swingHeadings = 0;
     auto idle = [&](const QString& what, int tab, int ms) {
         window->TabMain->setCurrentIndex(tab);
         QTest::qWait(500);
@@ -299,6 +306,7 @@ int main(int argc, char** argv)
         window->TabMain->setCurrentIndex(tab);
         go->click();
         QTest::qWait(2000);  // the start sequence, then the stream settles
+        swingHeadings = window->headingSwing()->headingCount();
         const qint64 rowsBefore = window->dataLogModel() ? window->dataLogModel()->rowCount() : 0;
         const qint64 redrawsBefore = redraws;
         const qint64 paintsBefore = window->paintPacer()->paints();
@@ -306,7 +314,9 @@ int main(int argc, char** argv)
         const qint64 chartPaintsBefore = chart ? chart->paints() : 0;
         const Usage u = sample(seconds * 1000, true);
         const qint64 rows = (window->dataLogModel() ? window->dataLogModel()->rowCount() : 0) - rowsBefore;
-        const qint64 headings = redraws - redrawsBefore;
+        const qint64 swingBefore = swingHeadings;
+        const qint64 headings = tab == accuracyTab ? window->headingSwing()->headingCount() - swingBefore
+                                                   : redraws - redrawsBefore;
         const qint64 paints = window->paintPacer()->paints() - paintsBefore;
         std::printf("%-28s %5.1f s: %5.2f %% of one core, receive buffer at most %lld bytes",
                     mode, u.elapsed, u.cpuShare, qlonglong(u.maxBuffer));
@@ -324,6 +334,7 @@ int main(int argc, char** argv)
     };
     if (wanted("idle")) idle(QStringLiteral("idle on the Test tab"), 3, 10000);
     if (wanted("test")) measure("test mode", 3, window->PushTestGo);
+    if (wanted("swing")) measure("accuracy tab (swing)", accuracyTab, swingGo);
     if (wanted("idle")) idle(QStringLiteral("idle on the Data Logger tab"), 4, 10000);
     if (wanted("log")) measure("data logging", 4, window->PushDataLogGo);
     if (wanted("cal")) measure("calibration", 2, window->PushCalibrationStart);

@@ -11,6 +11,7 @@
 #include "../readings/headingevaluation.h"
 #include "../settings/calibrationreport.h"
 #include "../ui/controls.h"
+#include "../readings/headingswing.h"
 #include "../ui/wdwmain.h"
 #include "modulefinder.h"
 #include "wireprotocol.h"
@@ -253,6 +254,12 @@ private:
         const QByteArrayView endMark = mLine.indexOf(QByteArrayView(":E")) >= 0 ? ":" : "*";
         if (w.mTestGoing) {
             w.mHeading = wordValue("C", endMark);
+            // The "Accuracy" tab's stream: its headings are its own, and nothing of the
+            // Test tab is drawn for it.
+            if (w.headingSwing()->running()) {
+                w.headingSwing()->add(w.mHeading, w.RadioCompassMils->isChecked());
+                return;
+            }
             w.mPitch = 0;
             w.mRoll = 0;
             const float degrees = w.RadioCompassMils->isChecked()

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "../prefs/preferences.h"
+#include "../readings/headingswing.h"
 #include "../ui/wdwmain.h"
 #include "modulefinder.h"
 
@@ -204,6 +205,7 @@ bool WdwMain::LinkIsLive() const
 void WdwMain::EndModesOnLinkChange()
 {
     mTestGoing = false;
+    if (mHeadingSwing) mHeadingSwing->streamEnded();
     PushTestGo->setText(QStringLiteral("Go"));
     mDataLogging = false;
     mDataLoggingNow = false;

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+class Turntable;
+
 // The line settings the window applies on every open, in the order it applies them.
 struct LineSettings {
     qint32 baudRate = 57600;
@@ -44,6 +46,9 @@ public:
     virtual QString devicePath() const { return {}; }
     // Why the last open failed, in words; empty when there is nothing to add.
     virtual QString openFailure() const { return {}; }
+    // The turntable under the module on the other end, when that module is simulated;
+    // nullptr for every real line.
+    virtual Turntable* turntable() { return nullptr; }
 
 signals:
     void readyRead();

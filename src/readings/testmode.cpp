@@ -9,20 +9,27 @@
 // dispatcher, one per acknowledgement.
 void WdwMain::PushTestGo_Action()
 {
-    const bool singleCharacterHalt = CheckSingleCharacterHalt->isChecked();
     if (!mTestGoing) {
         PushTestGo->setText(QStringLiteral("Stop"));
-        mTestGoing = true;
         mHeadingEvaluation->start(RadioCompassMils->isChecked());
-        SendData("h", !singleCharacterHalt);
+        SetTestMode(true);
+    } else {
+        PushTestGo->setText(QStringLiteral("Go"));
+        mHeadingEvaluation->stop();
+        SetTestMode(false);
+    }
+}
+
+void WdwMain::SetTestMode(bool on)
+{
+    const bool singleCharacterHalt = CheckSingleCharacterHalt->isChecked();
+    mTestGoing = on;
+    SendData("h", !singleCharacterHalt);
+    if (on) {
         SendData("", true);  // completes a halt sent as a single byte
         SendData("ec=e", true);
         NewSystemLogEvent(QStringLiteral("Started test mode."));
     } else {
-        PushTestGo->setText(QStringLiteral("Go"));
-        mTestGoing = false;
-        mHeadingEvaluation->stop();
-        SendData("h", !singleCharacterHalt);
         NewSystemLogEvent(QStringLiteral("Stopped test mode."));
     }
 }

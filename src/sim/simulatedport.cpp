@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "simulatedline.h"
+#include "turntable.h"
 #include "zunomodule.h"
 
 namespace {
@@ -11,7 +12,7 @@ namespace {
 // The simulated module behind the port interface. The module lives as long as the
 // port object, so it keeps its settings (and its line rate) across close and open,
 // like a module that stays powered while the application reopens its port.
-class SimulatedModulePort : public SerialPort {
+class SimulatedModulePort : public SerialPort, public Turntable {
 public:
     SimulatedModulePort(QObject* parent, const ZunoSettings& settings, const ZunoMotion& motion)
         : SerialPort(parent), mModule(settings, motion), mLine(mModule)
@@ -59,6 +60,15 @@ public:
     bool waitForBytesWritten(int) override { return mOpen; }
 
     QByteArray readAll() override { return std::exchange(mReceived, {}); }
+
+    Turntable* turntable() override { return this; }
+
+    void turnTo(double degrees) override
+    {
+        // What the module sent until now was sent at the old heading.
+        if (mOpen) tick();
+        mModule.holdAt(degrees);
+    }
 
 private:
     double now() const { return double(mClock.nsecsElapsed()) / 1e6; }

@@ -104,9 +104,16 @@ double ZunoModule::samplePeriodMs() const { return kBaseSamplePeriodMs * double(
 
 double ZunoModule::bodyHeading() const
 {
+    if (mHeld && !mCalibrating) return mHeldHeading;
     const double wobble =
         mMotion.wobbleAmplitude * std::sin(2 * std::numbers::pi * mNow / std::max(1.0, mMotion.wobblePeriodMs));
     return wrapDegrees(mMotion.startHeading + mPhase + wobble);
+}
+
+void ZunoModule::holdAt(double degrees)
+{
+    mHeld = true;
+    mHeldHeading = wrapDegrees(degrees);
 }
 
 // ---------------------------------------------------------------------------------

@@ -84,6 +84,10 @@ public:
     double timeMs() const { return mNow; }
     // Degrees from magnetic north that the simulated body points to now.
     double bodyHeading() const;
+    // A turntable holds the body at this heading, without wobble, from now on; only a
+    // calibration turns it round meanwhile.
+    void holdAt(double degrees);
+    bool held() const { return mHeld; }
     // Time between two samples (and sentences while streaming), before the line's limit.
     double samplePeriodMs() const;
 
@@ -117,6 +121,8 @@ private:
     ZunoMotion mMotion;
     double mNow = 0;          // ms
     double mPhase = 0;        // degrees of turning done, without the wobble
+    bool mHeld = false;       // on a turntable, at mHeldHeading
+    double mHeldHeading = 0;
     double mNextSampleAt = 0;
     bool mStreaming = false;
     quint32 mRandom = 1;

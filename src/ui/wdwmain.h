@@ -36,6 +36,7 @@ class Canvas;
 class EditField;
 class DataLogModel;
 class HeadingEvaluation;
+class HeadingSwing;
 class CalibrationReport;
 class ModuleFinder;
 class PacedLabel;
@@ -68,6 +69,7 @@ public:
     View3D* view3D() const { return mView3D.get(); }
     DataLogModel* dataLogModel() const { return mDataLogModel; }
     HeadingEvaluation* headingEvaluation() const { return mHeadingEvaluation; }
+    HeadingSwing* headingSwing() const { return mHeadingSwing; }
     const PaintPacer* paintPacer() const { return mPaintPacer; }
     CalibrationReport* calibrationReport() const { return mCalibrationReport; }
 
@@ -272,6 +274,9 @@ public:
     void CanvasReadingBackground_Paint(QPainter& g);
     void StaticReadingHeadingValue_Open();
     void PushTestGo_Action();
+    // Test mode's own part of Go and Stop: the flag, the commands and the log line. The
+    // "Accuracy" tab runs the same stream through it.
+    void SetTestMode(bool on);
     void PushDataLogGo_Action();
     void UpdateDataLog(QByteArrayView sentence);
     void UpdateDataLoggerListBox();
@@ -367,6 +372,7 @@ private:
     // The heading's strip chart and figures below the current reading; owned by the window.
     HeadingEvaluation* mHeadingEvaluation = nullptr;
     CalibrationReport* mCalibrationReport = nullptr;  // owned by the window
+    HeadingSwing* mHeadingSwing = nullptr;  // the "Accuracy" tab; owned by the window
     ModuleFinder* mModuleFinder = nullptr;  // owned by the window
     // Starts a look at the system's ports when they may have changed; owned by the window.
     PortChangeWatcher* mPortChangeWatcher = nullptr;

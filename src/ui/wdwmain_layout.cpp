@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QProxyStyle>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -25,6 +26,7 @@
 #include "../readings/headingchart.h"
 #include "../readings/headingevaluation.h"
 #include "../readings/headingfigureslabel.h"
+#include "../readings/headingswing.h"
 #include "wdwmain.h"
 
 namespace {
@@ -425,4 +427,21 @@ void WdwMain::CreateControls()
     // with a burst of events, and its driver settles within this time.
     TimerPortWatch->setSingleShot(true);
     TimerPortWatch->setInterval(200);
+
+    // Tab "Accuracy": the compass swing, fed the headings of test mode while it runs it.
+    QWidget* accuracy = AddTabPage(QStringLiteral("Accuracy"));
+    HeadingSwing::Hooks swingHooks;
+    swingHooks.setStream = [this](bool on) { SetTestMode(on); };
+    swingHooks.mils = [this] { return RadioCompassMils->isChecked(); };
+    swingHooks.turntable = [this] { return SerPort ? SerPort->turntable() : nullptr; };
+    swingHooks.identity = [this] {
+        return QStringList{StaticDravikInfo->text().trimmed(), StaticModuleInfo->text().trimmed()}
+            .filter(QRegularExpression(QStringLiteral("."))).join(QStringLiteral(", "));
+    };
+    swingHooks.calibration = [this] { return StaticCalibrationResult->text().trimmed(); };
+    mHeadingSwing = new HeadingSwing(accuracy, int(mTabPages.size()) - 1, mEnv.clock, mEnv.prompter,
+                                     std::move(swingHooks), this);
+    connect(this, &WdwMain::tabLeft, mHeadingSwing, &HeadingSwing::tabLeft);
+    connect(this, &WdwMain::tabEntered, mHeadingSwing, &HeadingSwing::tabEntered);
+    connect(this, &WdwMain::moduleControlsChanged, mHeadingSwing, &HeadingSwing::moduleControlsChanged);
 }

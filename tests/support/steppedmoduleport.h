@@ -5,9 +5,10 @@
 
 #include "link/serialport.h"
 #include "sim/simulatedline.h"
+#include "sim/turntable.h"
 #include "sim/zunomodule.h"
 
-class SteppedModulePort : public SerialPort {
+class SteppedModulePort : public SerialPort, public Turntable {
 public:
     explicit SteppedModulePort(const ZunoSettings& settings = {}, const ZunoMotion& motion = {})
         : mModule(settings, motion), mLine(mModule) {}
@@ -48,6 +49,12 @@ public:
         return true;
     }
     bool waitForBytesWritten(int) override { return mOpen; }
+    Turntable* turntable() override { return this; }
+    void turnTo(double degrees) override
+    {
+        step(0);  // the module is brought up to now at the old heading
+        mModule.holdAt(degrees);
+    }
     QByteArray readAll() override { return std::exchange(mReceived, {}); }
 
 private:

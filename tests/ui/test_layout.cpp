@@ -94,7 +94,12 @@ void TestLayout::window()
     QVERIFY(!w.close());
     QVERIFY(w.isVisible());
     QCOMPARE(w.TabMain->currentIndex(), 0);
-    QCOMPARE(w.TabMain->count(), 6);
+    // The six tabs come first and keep their indices; tabs of later capabilities
+    // ("Accuracy", ...) follow them.
+    const QStringList six = {"Connection", "Configuration", "Calibration", "Test", "Data Logger", "System Log"};
+    QVERIFY(w.TabMain->count() > 6);
+    for (int i = 0; i < 6; ++i) QCOMPARE(w.TabMain->tabText(i), six[i]);
+    QCOMPARE(w.TabMain->tabText(6), QStringLiteral("Accuracy"));
 }
 
 void TestLayout::geometry_data()

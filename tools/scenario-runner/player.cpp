@@ -28,6 +28,7 @@
 #include "link/qtserialport.h"
 #include "readings/view3d_recording.h"
 #include "sim/simulatedport.h"
+#include "sim/turntable.h"
 #include "ui/app.h"
 #include "ui/controls.h"
 #include "ui/wdwmain.h"
@@ -582,6 +583,15 @@ Player::Failure Player::runAction(const Step& step)
     case Keyword::Release:
     case Keyword::Noise:
         return pullOrPlug(step);
+    case Keyword::Turntable: {
+        Turntable* turntable = nullptr;
+        for (int i = 0; mPorts && i < mPorts->size() && !turntable; ++i) turntable = mPorts->entry(i)->turntable();
+        if (!turntable)
+            return QStringLiteral("expected the simulated module for 'turntable', saw no port \"%1\" declared")
+                .arg(QString::fromLatin1(kSimulatedModulePortName));
+        turntable->turnTo(step.decimal);
+        return {};
+    }
     default:
         return QStringLiteral("expected an action, saw '%1'").arg(step.word);
     }

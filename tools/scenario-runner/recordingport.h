@@ -31,6 +31,7 @@ public:
     bool write(const QByteArray& bytes) override;
     bool waitForBytesWritten(int msecs) override;
     QByteArray readAll() override { return mInner->readAll(); }
+    Turntable* turntable() override { return mInner->turntable(); }
 
 private:
     SerialPort* mInner;

@@ -50,6 +50,7 @@ constexpr Grammar kGrammar[] = {
     {"hold", Keyword::Hold, "T"},
     {"release", Keyword::Release, "T"},
     {"noise", Keyword::Noise, "TN"},
+    {"turntable", Keyword::Turntable, "D"},
     {"expect-sent", Keyword::ExpectSent, "T"},
     {"expect-quiet", Keyword::ExpectQuiet, "N"},
     {"expect-log", Keyword::ExpectLog, "T"},

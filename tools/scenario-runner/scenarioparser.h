@@ -16,6 +16,8 @@ enum class Keyword {
     CancelSave, EnterPath, CancelPath, Wait, Restart,
     // Faults of the line (an addition to the format)
     Pull, Plug, Hold, Release, Noise,
+    // The simulated module on its turntable (an addition)
+    Turntable,
     // Expectations
     ExpectSent, ExpectQuiet, ExpectLog, ExpectNoLog, ExpectStamp, Expect, ExpectNot,
     ExpectCell, ExpectHeadings, ExpectSelected, ExpectIndicator, ExpectMessage,

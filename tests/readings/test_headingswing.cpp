@@ -1,0 +1,428 @@
+// The "Accuracy" tab with the window: its stream is test mode's (same commands, log
+// lines, halt when the tab is left), a take averages two seconds of headings by the
+// window's clock and refuses a moving or silent module, points replace, delete and
+// clear, and the results go out as text and as a PDF. With the simulated module on a
+// turntable, a swing must find the deviation the module's known distortion causes.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <cmath>
+#include <functional>
+
+#include "fixedclock.h"
+#include "link/portlist.h"
+#include "prefsfile.h"
+#include "readings/headingswing.h"
+#include "scriptedprompter.h"
+#include "settings/calibrationreport.h"
+#include "steppedmoduleport.h"
+#include "ui/wdwmain.h"
+#include "windowfixture.h"
+
+namespace {
+
+int tabOf(const WdwMain& w, const QString& caption)
+{
+    for (int i = 0; i < w.TabMain->count(); ++i)
+        if (w.TabMain->tabText(i) == caption) return i;
+    return -1;
+}
+
+template <typename T>
+T* control(const WdwMain& w, const char* name)
+{
+    return w.findChild<T*>(QString::fromLatin1(name));
+}
+
+// A scripted module, connected, on the "Accuracy" tab.
+struct SwingWindow : WindowFixture {
+    SwingWindow()
+    {
+        connect();
+        clock.fixTicks(0);
+        window->TabMain->setCurrentIndex(tabOf(*window, QStringLiteral("Accuracy")));
+        settle();
+    }
+    WdwMain& w() { return *window; }
+    HeadingSwing& swing() { return *window->headingSwing(); }
+    QPushButton* button(const char* name) { return control<QPushButton>(*window, name); }
+    QString text(const char* name) { return control<QLabel>(*window, name)->text(); }
+    // Headings arriving every `every` ticks from `ticks` on.
+    qint64 headings(const QList<double>& values, qint64 ticks, qint64 every = 3)
+    {
+        for (double v : values) {
+            clock.fixTicks(ticks);
+            window->mInputStr += "$C" + QByteArray::number(v, 'f', 1) + "*00\r\n";
+            window->TimerSerialControl_Action();
+            ticks += every;
+        }
+        return ticks;
+    }
+    // A still module at `value` for the 2 s of a take and a little beyond.
+    qint64 still(double value, qint64 ticks)
+    {
+        QList<double> values(45, value);
+        return headings(values, ticks);
+    }
+    void take(double value)
+    {
+        button("PushSwingTake")->click();
+        mTicks = still(value, mTicks);
+    }
+    void go()
+    {
+        button("PushSwingGo")->click();
+        settle();
+    }
+    qint64 mTicks = 0;
+};
+
+}  // namespace
+
+class TestHeadingSwing : public QObject {
+    Q_OBJECT
+private slots:
+    void tabComesAfterTheSix()
+    {
+        SwingWindow f;
+        QCOMPARE(f.w().TabMain->count(), 7);
+        QCOMPARE(f.w().TabMain->tabText(5), QStringLiteral("System Log"));
+        QCOMPARE(f.w().TabMain->tabText(6), QStringLiteral("Accuracy"));
+        for (const char* name : {"PushSwingGo", "PushSwingTake", "PushSwingClear", "PushSwingKeep", "PushSwingExport",
+                                 "PushSwingReport"})
+            QVERIFY2(f.button(name), name);
+        QVERIFY(control<QLabel>(f.w(), "StaticSwingHeading"));
+        QVERIFY(control<QLabel>(f.w(), "StaticSwingNext"));
+        QVERIFY(control<QLabel>(f.w(), "StaticSwingResult"));
+        QVERIFY(control<QWidget>(f.w(), "CanvasDeviationCurve"));
+        QVERIFY(control<QTreeWidget>(f.w(), "ListSwingPoints"));
+        QCOMPARE(control<QComboBox>(f.w(), "PopupSwingReferences")->currentText(), QStringLiteral("8 headings"));
+        QCOMPARE(control<QComboBox>(f.w(), "PopupSwingLimit")->currentText(), QStringLiteral("\u00B13\u00B0"));
+        // A scripted port has no turntable.
+        QVERIFY(!control<QCheckBox>(f.w(), "CheckSwingTurntable")->isVisible());
+        QCOMPARE(f.text("StaticSwingNext"), QStringLiteral("Turn to 000.0 and press Take (press Go first)"));
+    }
+
+    // Go and Stop are the Test tab's: the same bytes and log lines, in the same order.
+    void goAndStopAreTestModes_data()
+    {
+        QTest::addColumn<bool>("singleCharacterHalt");
+        QTest::newRow("halt with carriage return") << false;
+        QTest::newRow("single character halt") << true;
+    }
+    void goAndStopAreTestModes()
+    {
+        QFETCH(bool, singleCharacterHalt);
+        SwingWindow f;
+        f.w().mReadConfiguration = true;  // the check box's handler stays quiet
+        f.w().CheckSingleCharacterHalt->setChecked(singleCharacterHalt);
+        f.w().mReadConfiguration = false;
+        f.settle();
+        const QByteArray halt = singleCharacterHalt ? "h" : "h\r";
+        f.button("PushSwingGo")->click();
+        QCOMPARE(f.port->takeWritten(), halt + "\r" + "ec=e\r");
+        QCOMPARE(f.newLog(), QStringList{QStringLiteral("Started test mode.")});
+        QCOMPARE(f.button("PushSwingGo")->text(), QStringLiteral("Stop"));
+        QVERIFY(f.w().mTestGoing);
+        // The replies lead to "go" as for the Test tab.
+        f.w().mInputStr += "$ec=e*00\r\n";
+        f.w().TimerSerialControl_Action();
+        QCOMPARE(f.port->takeWritten(), QByteArray("em=d\r"));
+        f.settle();
+        f.button("PushSwingGo")->click();
+        QCOMPARE(f.port->takeWritten(), halt);
+        QCOMPARE(f.newLog(), QStringList{QStringLiteral("Stopped test mode.")});
+        QCOMPARE(f.button("PushSwingGo")->text(), QStringLiteral("Go"));
+        QVERIFY(!f.w().mTestGoing);
+    }
+
+    void leavingTheTabStopsTheStream()
+    {
+        SwingWindow f;
+        f.go();
+        f.w().TabMain->setCurrentIndex(5);
+        QCOMPARE(f.port->takeWritten(), QByteArray("h\r"));
+        QCOMPARE(f.newLog(), QStringList{QStringLiteral("Stopped test mode.")});
+        QCOMPARE(f.button("PushSwingGo")->text(), QStringLiteral("Go"));
+        QVERIFY(!f.swing().running());
+        QVERIFY(!f.w().mTestGoing);
+    }
+
+    // A lost or reopened link ends the stream without a word to the module, and a take
+    // that was running is given up.
+    void linkChangeEndsTheStream()
+    {
+        SwingWindow f;
+        f.go();
+        f.button("PushSwingTake")->click();
+        QVERIFY(f.swing().taking());
+        f.w().EndModesOnLinkChange();
+        QVERIFY(!f.swing().running());
+        QVERIFY(!f.swing().taking());
+        QCOMPARE(f.button("PushSwingGo")->text(), QStringLiteral("Go"));
+        QVERIFY(f.port->takeWritten().isEmpty());
+        QVERIFY(f.newLog().isEmpty());
+        QCOMPARE(f.text("StaticSwingMessage"), QStringLiteral("The take was cancelled: the headings stopped."));
+    }
+
+    // The swing's headings are its own: the Test tab's display does not move.
+    void headingsGoToTheSwingOnly()
+    {
+        SwingWindow f;
+        const QString testDisplay = f.w().StaticReadingHeadingValue->text();
+        f.go();
+        f.headings({123.4}, 0);
+        QCOMPARE(f.text("StaticSwingHeading"), QStringLiteral("123.4"));
+        QCOMPARE(f.w().StaticReadingHeadingValue->text(), testDisplay);
+    }
+
+    void takeAveragesTwoSecondsAsAngles()
+    {
+        SwingWindow f;
+        f.go();
+        f.button("PushSwingTake")->click();
+        QVERIFY(f.swing().taking());
+        // 359.8 .. 0.2 round north: the circular mean is 0, not 180. Readings come every
+        // 0.1 s for 2 s (20 of them), then one after the take's end that is not counted.
+        QList<double> values;
+        for (int i = 0; i < 21; ++i) values << (i % 2 ? 359.8 : 0.2);
+        values << 90;  // after the 2 s: not part of the take
+        f.headings(values, 0, 6);
+        QVERIFY(!f.swing().taking());
+        QCOMPARE(f.swing().points().size(), size_t(1));
+        const swing::Point p = f.swing().points().front();
+        QCOMPARE(p.count, 20);
+        // Headings come as floats: 359.8f and 0.2f are not exact.
+        QVERIFY2(std::fabs(swing::wrappedDeviation(p.reading, 360)) < 1e-4, qPrintable(QString::number(p.reading)));
+        QVERIFY(std::fabs(p.standardDeviation - 0.2) < 1e-3);
+        auto* list = control<QTreeWidget>(f.w(), "ListSwingPoints");
+        QCOMPARE(list->topLevelItemCount(), 1);
+        QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("000.0"));
+        QCOMPARE(list->topLevelItem(0)->text(3), QStringLiteral("20"));
+        QCOMPARE(f.text("StaticSwingNext"), QStringLiteral("Turn to 045.0 and press Take"));
+    }
+
+    void refusedTakes_data()
+    {
+        QTest::addColumn<QList<double>>("values");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("moving") << QList<double>{10, 12, 14, 16, 18, 20, 22, 24, 26, 28}
+                                << QStringLiteral("Hold still: the heading moved 5.7\u00B0 while taking");
+        QTest::newRow("too few") << QList<double>{10, 10, 10, 10}
+                                 << QStringLiteral("Too few headings: 4 in 2 seconds, at least 5 are needed.");
+        QTest::newRow("none") << QList<double>{}
+                              << QStringLiteral("No headings came in 2 seconds: is the module streaming?");
+    }
+    void refusedTakes()
+    {
+        QFETCH(QList<double>, values);
+        QFETCH(QString, message);
+        SwingWindow f;
+        f.go();
+        f.button("PushSwingTake")->click();
+        f.headings(values, 0, 11);
+        // Nothing more comes: the take ends by the clock all the same.
+        f.clock.fixTicks(200);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.swing().taking(), 2000);
+        QCOMPARE(f.text("StaticSwingMessage"), message);
+        QVERIFY(f.swing().points().empty());
+    }
+
+    // Headings 1.5 apart, to and fro: a spread of 0.75, beyond the default half degree,
+    // within a chosen degree.
+    void steadinessCanBeChosen()
+    {
+        SwingWindow f;
+        f.go();
+        QList<double> values;
+        for (int i = 0; i < 45; ++i) values << (i % 2 ? 11.5 : 10);
+        f.button("PushSwingTake")->click();
+        qint64 ticks = f.headings(values, 0);
+        QVERIFY(!f.swing().taking());
+        QVERIFY2(f.text("StaticSwingMessage").startsWith(QStringLiteral("Hold still: the heading moved 0.7")),
+                 qPrintable(f.text("StaticSwingMessage")));
+        QVERIFY(f.swing().points().empty());
+        control<QComboBox>(f.w(), "PopupSwingSteadiness")->setCurrentIndex(1);
+        f.button("PushSwingTake")->click();
+        f.headings(values, ticks);
+        QCOMPARE(f.swing().points().size(), size_t(1));
+        QCOMPARE(f.text("StaticSwingMessage"), QString());
+    }
+
+    void takeWithoutGoSaysSo()
+    {
+        SwingWindow f;
+        f.button("PushSwingTake")->click();
+        QVERIFY(!f.swing().taking());
+        QCOMPARE(f.text("StaticSwingMessage"), QStringLiteral("No headings are coming: press Go first."));
+        QVERIFY(f.port->takeWritten().isEmpty());
+    }
+
+    void freeReferences_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("mils");
+        QTest::addColumn<double>("reference");  // degrees; negative: refused
+        QTest::newRow("degrees") << "123.5" << false << 123.5;
+        QTest::newRow("360 is north") << "360" << false << 0.0;
+        QTest::newRow("mils") << "1600" << true << 90.0;
+        QTest::newRow("not a number") << "east" << false << -1.0;
+        QTest::newRow("negative") << "-5" << false << -1.0;
+        QTest::newRow("beyond a turn") << "361" << false << -1.0;
+        QTest::newRow("beyond a turn of mils") << "6401" << true << -1.0;
+        QTest::newRow("empty") << "" << false << -1.0;
+    }
+    void freeReferences()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, mils);
+        QFETCH(double, reference);
+        SwingWindow f;
+        f.w().mReadConfiguration = true;
+        (mils ? f.w().RadioCompassMils : f.w().RadioCompassDegrees)->setChecked(true);
+        f.w().mReadConfiguration = false;
+        control<QComboBox>(f.w(), "PopupSwingReferences")->setCurrentIndex(5);
+        QCOMPARE(f.text("StaticSwingNext"), QStringLiteral("Type the reference heading and press Take (press Go first)"));
+        f.go();
+        auto* edit = control<QLineEdit>(f.w(), "EditSwingReference");
+        edit->setText(typed);
+        QTest::keyClick(edit, Qt::Key_Return);  // Enter takes as Take does
+        if (reference < 0) {
+            QVERIFY(!f.swing().taking());
+            QVERIFY2(f.text("StaticSwingMessage").startsWith(QStringLiteral("The reference \"%1\" is not a heading").arg(typed)),
+                     qPrintable(f.text("StaticSwingMessage")));
+            return;
+        }
+        const double unit = mils ? 6400.0 / 360 : 1;
+        QList<double> values(30, (reference + 1) * unit);
+        f.headings(values, 0, 5);
+        QCOMPARE(f.swing().points().size(), size_t(1));
+        QVERIFY(std::fabs(f.swing().points()[0].reference - reference) < 1e-9);
+        QVERIFY(std::fabs(f.swing().points()[0].deviation - 1) < 0.05);
+    }
+
+    void pointsReplaceDeleteAndClear()
+    {
+        SwingWindow f;
+        f.go();
+        f.take(1);     // at 000: +1
+        f.take(47);    // at 045: +2
+        QCOMPARE(f.swing().points().size(), size_t(2));
+        // Back to north by Free reference: the point at 0 is replaced.
+        control<QComboBox>(f.w(), "PopupSwingReferences")->setCurrentIndex(5);
+        control<QLineEdit>(f.w(), "EditSwingReference")->setText(QStringLiteral("0"));
+        f.take(357);
+        QCOMPARE(f.swing().points().size(), size_t(2));
+        QVERIFY(std::fabs(f.swing().points()[0].deviation + 3) < 1e-3);
+        auto* list = control<QTreeWidget>(f.w(), "ListSwingPoints");
+        QCOMPARE(list->topLevelItem(0)->text(4), QStringLiteral("-3.0\u00B0"));
+        // Delete removes the selected point.
+        list->setCurrentItem(list->topLevelItem(1));
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(f.swing().points().size(), size_t(1));
+        QCOMPARE(list->topLevelItemCount(), 1);
+        // Clear asks first: No keeps everything, Yes removes all.
+        f.prompter.prepareAnswer(false);
+        f.button("PushSwingClear")->click();
+        QCOMPARE(f.swing().points().size(), size_t(1));
+        f.prompter.prepareAnswer(true);
+        f.button("PushSwingClear")->click();
+        QVERIFY(f.swing().points().empty());
+        QCOMPARE(f.prompter.shown.size(), 2);
+        QVERIFY(f.prompter.unprepared.isEmpty());
+    }
+
+    // Eight headings with a known curve: the result holds the fit, the verdict, and with
+    // a kept set the comparison; the export and the report hold the same.
+    void resultExportAndReport()
+    {
+        SwingWindow f;
+        f.clock.fixNow(QDateTime(QDate(2026, 5, 4), QTime(10, 11, 12)));
+        f.go();
+        // deviation = 0.5 + 2 sin H: within 3 degrees, largest 2.5 at 90; beyond 1 degree at
+        // 45, 90, 135 and 270.
+        auto deviation = [](double h) { return 0.5 + 2 * std::sin(h * M_PI / 180); };
+        for (int i = 0; i < 8; ++i) f.take(std::fmod(45.0 * i + deviation(45.0 * i) + 360, 360));
+        QCOMPARE(f.swing().points().size(), size_t(8));
+        const swing::Fit fit = f.swing().fit();
+        QVERIFY(fit.complete());
+        // Headings are sent to a tenth of a degree.
+        QVERIFY(std::fabs(fit.value[swing::A] - 0.5) < 0.05);
+        QVERIFY(std::fabs(fit.value[swing::B] - 2) < 0.05);
+        const QString result = f.text("StaticSwingResult");
+        QVERIFY2(result.contains(QStringLiteral("Largest deviation +2.5\u00B0 at 090.0, RMS 1.5\u00B0\nLargest of the curve +2.5\u00B0 at 090.0; largest residual after the fit 0.0\u00B0\nWithin \u00B13\u00B0: largest deviation 2.5\u00B0 at 90\u00B0")), qPrintable(result));
+        QVERIFY2(result.contains(QStringLiteral("B +2.0\u00B0")), qPrintable(result));
+        QCOMPARE(f.swing().verdictText(), QStringLiteral("Within \u00B13\u00B0: largest deviation 2.5\u00B0 at 90\u00B0"));
+        control<QComboBox>(f.w(), "PopupSwingLimit")->setCurrentIndex(0);  // 1 degree
+        QVERIFY2(f.text("StaticSwingResult").contains(QStringLiteral("Outside \u00B11\u00B0 at 4 of 8 headings")),
+                 qPrintable(f.text("StaticSwingResult")));
+
+        // Before and after: the kept set is compared with the new one.
+        f.button("PushSwingKeep")->click();
+        QCOMPARE(f.swing().beforePoints().size(), size_t(8));
+        QVERIFY(f.swing().points().empty());
+        for (int i = 0; i < 8; ++i) f.take(45.0 * i + 0.3);
+        QVERIFY2(f.text("StaticSwingResult").contains(QStringLiteral("Before \u2192 after: largest deviation 2.5\u00B0 \u2192 0.3\u00B0")),
+                 qPrintable(f.text("StaticSwingResult")));
+
+        QTemporaryDir folder;
+        const QString table = folder.filePath(QStringLiteral("swing.txt"));
+        f.prompter.prepareSave(table);
+        f.button("PushSwingExport")->click();
+        QCOMPARE(f.prompter.lastDefaultName, QStringLiteral("ZunoStudioSwing"));
+        QFile file(table);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        QCOMPARE(lines[0], QByteArray("Reference\tReading\tSD\tReadings\tDeviation\tResidual\t"));
+        QCOMPARE(lines.size(), 10);  // heading, 8 rows, the empty rest after the last end
+        QVERIFY2(lines[3].startsWith("090.0\t090.3\t0.00\t"), lines[3].constData());
+
+        const QString pdf = folder.filePath(QStringLiteral("report.pdf"));
+        f.prompter.prepareSave(folder.filePath(QStringLiteral("report")));
+        f.button("PushSwingReport")->click();
+        QCOMPARE(f.prompter.lastDefaultName, QStringLiteral("ZunoStudioReport"));
+        QVERIFY(QFile::exists(pdf));
+        QFile written(pdf);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QVERIFY(written.read(5) == "%PDF-");
+        const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        if (pdftotext.isEmpty()) QSKIP("pdftotext is missing (tools/setup installs poppler-utils)");
+        QProcess p;
+        p.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QVERIFY(p.waitForFinished(30000));
+        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        for (const QString& wanted :
+             {QStringLiteral("Compass swing report"), QStringLiteral("2026-05-04 10:11:12"),
+              QStringLiteral("Within \u00B11\u00B0: largest deviation 0.3\u00B0"), QStringLiteral("A +0.3\u00B0"),
+              QStringLiteral("Before \u2192 after"), QStringLiteral("Deviation card"), QStringLiteral("345.0")})
+            QVERIFY2(text.contains(wanted), qPrintable(wanted + QStringLiteral(" not in:\n") + text));
+    }
+
+    // A report to a place that cannot be written says so and leaves the old file whole.
+    void reportThatCannotBeWritten()
+    {
+        SwingWindow f;
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("missing/report.pdf"));
+        f.prompter.prepareSave(path);
+        f.button("PushSwingReport")->click();
+        QCOMPARE(f.prompter.shown.size(), 1);
+        QVERIFY2(f.prompter.shown[0].startsWith(QStringLiteral("The file ")), qPrintable(f.prompter.shown[0]));
+        QVERIFY(!QFile::exists(path));
+    }
+};
+
+QTEST_MAIN(TestHeadingSwing)
+#include "test_headingswing.moc"
