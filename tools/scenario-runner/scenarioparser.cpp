@@ -50,6 +50,8 @@ constexpr Grammar kGrammar[] = {
     {"hold", Keyword::Hold, "T"},
     {"release", Keyword::Release, "T"},
     {"noise", Keyword::Noise, "TN"},
+    {"open-popup", Keyword::OpenPopup, "C"},
+    {"close-popup", Keyword::ClosePopup, "C"},
     {"expect-sent", Keyword::ExpectSent, "T"},
     {"expect-quiet", Keyword::ExpectQuiet, "N"},
     {"expect-log", Keyword::ExpectLog, "T"},
@@ -305,7 +307,7 @@ const QList<QString>& propertyNames()
         QStringLiteral("checked"), QStringLiteral("row"),     QStringLiteral("rowtext"),
         QStringLiteral("rows"),    QStringLiteral("columns"), QStringLiteral("visible"),
         QStringLiteral("x"),       QStringLiteral("y"),       QStringLiteral("width"),
-        QStringLiteral("height"),
+        QStringLiteral("height"),  QStringLiteral("tooltip"), QStringLiteral("shortcut"),
     };
     return names;
 }

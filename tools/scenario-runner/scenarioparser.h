@@ -16,6 +16,8 @@ enum class Keyword {
     CancelSave, EnterPath, CancelPath, Wait, Restart,
     // Faults of the line (an addition to the format)
     Pull, Plug, Hold, Release, Noise,
+    // The list of a pop-up menu opened and closed by the user (an addition)
+    OpenPopup, ClosePopup,
     // Expectations
     ExpectSent, ExpectQuiet, ExpectLog, ExpectNoLog, ExpectStamp, Expect, ExpectNot,
     ExpectCell, ExpectHeadings, ExpectSelected, ExpectIndicator, ExpectMessage,
