@@ -1,6 +1,7 @@
 // The serial-port list while the program runs: it follows the system's ports, offers
 // device paths the system does not list, reopens a lost port when it comes back, and
 // lets go of the port on request. A refresh never runs the list's change handler.
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -9,13 +10,12 @@
 #include <algorithm>
 
 #include "../prefs/preferences.h"
+#include "../ui/lamp.h"
 #include "../ui/wdwmain.h"
-#include "modulefinder.h"
 #include "portlistupdate.h"
 #include "systemports.h"
 
 namespace {
-constexpr int kOff = 3;
 const QString kOtherDevice = QStringLiteral("Other Device…");
 
 // Paths worth offering: stable links to USB adapters, Bluetooth and pseudo-terminals
@@ -54,10 +54,13 @@ void WdwMain::FillSerialPortList(int selectedRow)
         PopupSerialPort->addItem(kOtherDevice);
     }
     PopupSerialPort->setCurrentIndex(selectedRow);
+    ShowLostPortRow();
 }
 
 void WdwMain::TimerPortWatch_Action()
 {
+    // Rows must not move under the pointer: the look waits until the list is closed.
+    if (PopupSerialPort->view()->isVisible()) return;
     if (!mEnv.ports || !mEnv.ports->refresh()) return;
     const QStringList now = mEnv.ports->portNames();
     const int row = PopupSerialPort->currentIndex();
@@ -81,6 +84,7 @@ void WdwMain::TimerPortWatch_Action()
     for (const QString& name : update.appeared)
         NewSystemLogEvent(QStringLiteral("Serial port %1 appeared").arg(name));
     if (!mLostPortName.isEmpty() && update.appeared.contains(mLostPortName)) ReconnectReturnedPort();
+    UpdateLinkControls();
 }
 
 void WdwMain::ReconnectReturnedPort()
@@ -101,7 +105,7 @@ void WdwMain::ChooseDevicePath()
 {
     // Whatever happens, the list shows the port that was chosen before until a device
     // is really chosen.
-    const int before = mLostPortName.isEmpty() && mSerialPort != prefs::kNoPort ? mSerialPort : -1;
+    const int before = mSerialPort != prefs::kNoPort ? mSerialPort : -1;
     FillSerialPortList(before);
     if (!mEnv.prompter || !mEnv.ports) return;
     const QString path = mEnv.prompter->devicePath(devicePathSuggestions());
@@ -128,9 +132,9 @@ bool WdwMain::RememberDevicePath(const QString& path)
     if (!mEnv.ports->addDevicePath(path)) return false;
     mPresentPorts = mEnv.ports->portNames();
     const QString keep = mPortRows.contains(mLostPortName) ? mLostPortName : QString();
-    const int row = PopupSerialPort->currentIndex();
+    const QString selected = mPortRows.value(PopupSerialPort->currentIndex());
     mPortRows = serial::updatePortList(mPresentPorts, mPresentPorts, mPortRows, QString(), keep).rows;
-    FillSerialPortList(row < 0 ? -1 : int(mPortRows.indexOf(PopupSerialPort->itemText(row))));
+    FillSerialPortList(selected.isEmpty() ? -1 : int(mPortRows.indexOf(selected)));
     return true;
 }
 
@@ -141,8 +145,6 @@ void WdwMain::PushDisconnect_Action()
     mLostPortName.clear();
     const bool wasOpen = mSerialPortAvailable && SerPort;
     // As after a loss: nothing of the closed line is acted on, every mode reads stopped.
-    CloseLink(kOff);
+    CloseLink(lamp::Off);
     if (wasOpen) NewSystemLogEvent(QStringLiteral("Closed serial port ") + SerPort->name());
 }
-
-void WdwMain::PushFindModule_Action() { mModuleFinder->startOrCancel(); }

@@ -17,7 +17,7 @@ WdwMain::WdwMain(const WdwMainEnvironment& environment, QWidget* parent)
 {
     mPaintPacer = new PaintPacer(this, kFramesPerSecond);
     CreateControls();
-    mModuleFinder = new ModuleFinder(*this);
+    CreateModuleFinder();
     BindHandlers();
     RunOpenHandlers();
     WdwMain_Open();

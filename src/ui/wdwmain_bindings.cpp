@@ -61,6 +61,11 @@ void WdwMain::BindHandlers()
     onClicked(PushCalibrationClear, this, &WdwMain::PushCalibrationClear_Action);
     onClicked(PushCalibrationExport, this, &WdwMain::PushCalibrationExport_Action);
     onRowChanged(PopupSerialPort, this, &WdwMain::PopupSerialPort_Change);
+    // Choosing the lost port again, which the box still shows, is no change of row:
+    // it is a choice all the same, and tries the port.
+    connect(PopupSerialPort, &QComboBox::activated, this, [this](int row) {
+        if (row == mSerialPort && !mLostPortName.isEmpty() && !LinkIsLive()) PopupSerialPort_Change();
+    });
     onRowChanged(PopupComputerBaudRate, this, &WdwMain::PopupComputerBaudRate_Change);
     onClicked(PushTestGo, this, &WdwMain::PushTestGo_Action);
     connect(TimerSerialControl, &QTimer::timeout, this, &WdwMain::TimerSerialControl_Action);
@@ -85,6 +90,7 @@ void WdwMain::BindHandlers()
     onClicked(PushDisconnect, this, &WdwMain::PushDisconnect_Action);
     onClicked(PushFindModule, this, &WdwMain::PushFindModule_Action);
     connect(TimerPortWatch, &QTimer::timeout, this, &WdwMain::TimerPortWatch_Action);
+    connect(TimerSilentPort, &QTimer::timeout, this, &WdwMain::TimerSilentPort_Action);
     // The port list looks at the system's ports about once a second.
     TimerPortWatch->start();
 

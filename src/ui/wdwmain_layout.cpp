@@ -20,6 +20,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include "../link/linkstate.h"
 #include "../settings/calibrationreport.h"
 #include "controls.h"
 #include "../readings/headingchart.h"
@@ -230,6 +231,8 @@ void WdwMain::CreateControls()
     // Below the two groups: the search for the module's rate and what it is doing.
     PushFindModule = make<QPushButton>(this, tab, "PushFindModule", {401, 363, 180, 20}, "Find Module");
     StaticFindModule = label(this, tab, "StaticFindModule", "", {306, 391, 300, 20}, Qt::AlignHCenter);
+    StaticConnectionHint = label(this, tab, "StaticConnectionHint", serial::noPortHint(), {156, 125, 600, 20},
+                                 Qt::AlignHCenter);
 
     // Tab 1, "Configuration".
     tab = mTabPages[1];
@@ -423,4 +426,8 @@ void WdwMain::CreateControls()
     TimerPortWatch->setObjectName(QStringLiteral("TimerPortWatch"));
     TimerPortWatch->setSingleShot(false);
     TimerPortWatch->setInterval(1000);
+    TimerSilentPort = new QTimer(this);
+    TimerSilentPort->setObjectName(QStringLiteral("TimerSilentPort"));
+    TimerSilentPort->setSingleShot(true);
+    TimerSilentPort->setInterval(serial::kSilentPortMs);
 }
