@@ -230,7 +230,10 @@ void WdwMain::CreateControls()
     PopupComputerBaudRate = popup(this, GroupBox8, "PopupComputerBaudRate", {401, 225, 180, 20}, kRates, 5);
     // Below the two groups: the search for the module's rate and what it is doing.
     PushFindModule = make<QPushButton>(this, tab, "PushFindModule", {401, 363, 180, 20}, "Find Module");
-    StaticFindModule = label(this, tab, "StaticFindModule", "", {306, 391, 300, 20}, Qt::AlignHCenter);
+    // Wide, and two lines where needed: it also tells a silent port what to try.
+    StaticFindModule = label(this, tab, "StaticFindModule", "", {156, 391, 600, 36}, Qt::AlignHCenter);
+    StaticFindModule->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    StaticFindModule->setWordWrap(true);
     StaticConnectionHint = label(this, tab, "StaticConnectionHint", serial::noPortHint(), {156, 125, 600, 20},
                                  Qt::AlignHCenter);
 
