@@ -231,7 +231,7 @@ void WdwMain::CreateControls()
     // Below the two groups: the search for the module's rate and what it is doing.
     PushFindModule = make<QPushButton>(this, tab, "PushFindModule", {401, 363, 180, 20}, "Find Module");
     // Wide, and two lines where needed: it also tells a silent port what to try.
-    StaticFindModule = label(this, tab, "StaticFindModule", "", {156, 391, 600, 36}, Qt::AlignHCenter);
+    StaticFindModule = label(this, tab, "StaticFindModule", "", {56, 391, 800, 36}, Qt::AlignHCenter);
     StaticFindModule->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     StaticFindModule->setWordWrap(true);
     StaticConnectionHint = label(this, tab, "StaticConnectionHint", serial::noPortHint(), {156, 125, 600, 20},
