@@ -101,8 +101,9 @@ void WdwMain::TryOpenSerialAndConnect()
     // would leave the link marked connected behind an off lamp and disabled controls.
     mConnected = false;
     EndModesOnLinkChange();
-    // A new link: what the header and the line under Find Module said was about the old.
-    ClearModuleIdentity();
+    // A new link: what the header and the line under Find Module said was about the
+    // old one (at start-up there was none, and the layout's texts stay).
+    if (!mStartUp) ClearModuleIdentity();
     StaticFindModule->clear();
     TimerSilentPort->stop();
     SetCanvasBackdrop(CanvasConnected, nullptr, lamp::Off);
