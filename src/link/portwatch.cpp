@@ -60,7 +60,9 @@ void WdwMain::FillSerialPortList(int selectedRow)
 void WdwMain::TimerPortWatch_Action()
 {
     // Rows must not move under the pointer: the look waits until the list is closed.
-    if (PopupSerialPort->view()->isVisible()) return;
+    // (The list's view exists once it has been opened; asking view() would make it.)
+    const auto* list = PopupSerialPort->findChild<QAbstractItemView*>();
+    if (list && list->isVisible()) return;
     if (!mEnv.ports || !mEnv.ports->refresh()) return;
     const QStringList now = mEnv.ports->portNames();
     const int row = PopupSerialPort->currentIndex();

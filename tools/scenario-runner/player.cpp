@@ -724,7 +724,8 @@ Player::Failure Player::select(const Step& step)
             return QStringLiteral("expected row %1 of %2, saw %3 rows").arg(n).arg(step.target.text()).arg(combo->count());
         // As the pop-up does when the user picks a row: its list closes, the change
         // comes first, then the activation.
-        if (combo->view()->isVisible()) combo->hidePopup();
+        // (The list's view exists once it has been opened; view() would make one.)
+        if (const auto* list = combo->findChild<QAbstractItemView*>(); list && list->isVisible()) combo->hidePopup();
         combo->setCurrentIndex(n);
         emit combo->activated(n);
         emit combo->textActivated(combo->itemText(n));
