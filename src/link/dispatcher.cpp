@@ -10,6 +10,7 @@
 
 #include "../readings/headingevaluation.h"
 #include "../settings/calibrationreport.h"
+#include "../ui/lamp.h"
 #include "../ui/controls.h"
 #include "../readings/headingswing.h"
 #include "../ui/wdwmain.h"
@@ -23,8 +24,6 @@ using wire::Reply;
 // An incomplete line longer than this is noise (a wrong line rate, say): it is dropped
 // so that the buffer cannot grow without bound.
 constexpr qsizetype kLongestIncompleteLine = 64 * 1024;
-
-enum Indicator { Green = 1, Orange = 4, Red = 5 };
 
 class LineHandler {
 public:
@@ -55,9 +54,9 @@ private:
     {
         w.mError = wire::hasErrorIndication(mLine);
         if (w.mError)
-            show(Red);
+            show(lamp::Red);
         else if (w.mOldError)
-            show(w.TimerSerialActivity->isActive() ? Orange : Green);
+            show(w.TimerSerialActivity->isActive() ? lamp::Orange : lamp::Green);
         w.mOldError = w.mError;
     }
 
@@ -66,8 +65,9 @@ private:
     void connect()
     {
         w.mConnected = true;
-        show(Green);
+        show(lamp::Green);
         w.ModuleControls(true);
+        w.ModuleAnswered();
         w.mInputStr.clear();
         send("b?");
     }
@@ -302,7 +302,13 @@ void WdwMain::TimerSerialControl_Action()
 
     // While the module's rate is searched for, its answers belong to the search.
     if (mModuleFinder->searching()) {
-        mModuleFinder->takeLines();
+        while (mModuleFinder->searching()) {
+            const qsizetype length = wire::nextLineLength(mInputStr);
+            if (length == 0) break;
+            const QByteArray line = mInputStr.left(length);
+            mInputStr.remove(0, length);
+            mModuleFinder->lineArrived(line);
+        }
         TimerSerialControl->start();
         return;
     }

@@ -1,81 +1,51 @@
 #include "modulefinder.h"
 
-#include <QComboBox>
-#include <QLabel>
-#include <QPushButton>
-#include <QSignalBlocker>
 #include <QTimer>
 
-#include "../prefs/preferences.h"
-#include "../ui/wdwmain.h"
-#include "wireprotocol.h"
-
-namespace {
-constexpr int kOff = 3;
-}
-
-ModuleFinder::ModuleFinder(WdwMain& window) : QObject(&window), w(window), mTimer(new QTimer(this))
+ModuleFinder::ModuleFinder(Line line, QObject* parent)
+    : QObject(parent), mLine(std::move(line)), mTimer(new QTimer(this))
 {
     mTimer->setSingleShot(true);
     connect(mTimer, &QTimer::timeout, this, [this] { act(mSearch.timedOut()); });
 }
 
-void ModuleFinder::startOrCancel()
+void ModuleFinder::start(const QString& portName, const QVector<qint32>& rates)
 {
-    if (searching()) {
-        cancel();
-        return;
-    }
-    mPortName = w.portRows().value(w.mSerialPort);
-    if (w.mSerialPort == prefs::kNoPort || mPortName.isEmpty()) {
-        say(QStringLiteral("Choose a serial port first."));
-        return;
-    }
-    mRowBefore = w.PopupComputerBaudRate->currentIndex();
-    // Fastest first: the module's factory rate, and the shortest waits.
-    QVector<qint32> rates;
-    for (qsizetype row = w.mComputerBaudRate.size() - 1; row >= 0; --row) rates << w.mComputerBaudRate[row];
-    w.mConnected = false;
-    w.ModuleControls(false);
-    w.SetCanvasBackdrop(w.CanvasConnected, nullptr, kOff);
-    w.PushFindModule->setText(QStringLiteral("Cancel"));
-    w.NewSystemLogEvent(QStringLiteral("Searching for the module on serial port ") + mPortName);
-    act(mSearch.start(rates));
+    if (searching()) return;
+    mPortName = portName;
+    const serial::RateSearch::Next first = mSearch.start(rates);
+    emit searchingChanged(true);
+    emit logged(QStringLiteral("Searching for the module on serial port ") + mPortName);
+    act(first);
 }
 
 void ModuleFinder::cancel()
 {
     if (!searching()) return;
-    mSearch.cancel();
-    mTimer->stop();
-    say(QStringLiteral("Module search cancelled."));
-    w.NewSystemLogEvent(QStringLiteral("Module search cancelled"));
-    restore();
+    end();
+    emit logged(QStringLiteral("Module search cancelled"));
+    emit gaveUp(false);
+    emit said(QStringLiteral("Module search cancelled."));
 }
 
 void ModuleFinder::abandon()
 {
     if (!searching()) return;
-    mSearch.cancel();
-    mTimer->stop();
-    say(QString());
-    w.PushFindModule->setText(QStringLiteral("Find Module"));
-    const QSignalBlocker blocker(w.PopupComputerBaudRate);
-    w.PopupComputerBaudRate->setCurrentIndex(mRowBefore);
+    end();
+    emit said(QString());
 }
 
-void ModuleFinder::takeLines()
+void ModuleFinder::lineArrived(QByteArrayView line)
 {
-    for (;;) {
-        const qsizetype length = wire::nextLineLength(w.mInputStr);
-        if (length == 0) break;
-        const QByteArray line = w.mInputStr.left(length);
-        w.mInputStr.remove(0, length);
-        if (mSearch.lineArrived(line) == serial::RateSearch::Next::Found) {
-            act(serial::RateSearch::Next::Found);
-            return;
-        }
-    }
+    if (!searching()) return;
+    act(mSearch.lineArrived(line));
+}
+
+void ModuleFinder::end()
+{
+    mSearch.cancel();
+    mTimer->stop();
+    emit searchingChanged(false);
 }
 
 void ModuleFinder::act(serial::RateSearch::Next next)
@@ -89,30 +59,23 @@ void ModuleFinder::act(serial::RateSearch::Next next)
         return;
     case Next::Found: {
         mTimer->stop();
+        emit searchingChanged(false);
         const qint32 rate = mSearch.rate();
         const QString text = QStringLiteral("Module found at %1 bit/s.").arg(rate);
-        say(text);
-        w.NewSystemLogEvent(text.chopped(1));
-        // Connected as choosing that rate connects: saved, reopened, then the
-        // configuration is read afresh.
-        w.PushFindModule->setText(QStringLiteral("Find Module"));
-        {
-            const QSignalBlocker blocker(w.PopupComputerBaudRate);
-            w.PopupComputerBaudRate->setCurrentIndex(w.mListBaudRate.value(rate, mRowBefore));
-        }
-        w.StaticDravikInfo->setText(QString());
-        w.StaticModuleInfo->setText(QString());
-        w.mInputStr.clear();
-        w.PopupComputerBaudRate_Change();
-        w.mReadConfiguration = true;
+        emit logged(text.chopped(1));
+        // Connecting starts anew and clears the line below Find Module: the finding
+        // is said after it.
+        emit found(rate);
+        emit said(text);
         return;
     }
     case Next::NotFound: {
         mTimer->stop();
+        emit searchingChanged(false);
         const QString text = QStringLiteral("No module answered on serial port %1.").arg(mPortName);
-        say(text);
-        w.NewSystemLogEvent(text.chopped(1));
-        restore();
+        emit logged(text.chopped(1));
+        emit gaveUp(true);
+        emit said(text);
         return;
     }
     }
@@ -121,35 +84,17 @@ void ModuleFinder::act(serial::RateSearch::Next next)
 void ModuleFinder::tryRate()
 {
     const qint32 rate = mSearch.rate();
-    say(QStringLiteral("Trying %1 bit/s…").arg(rate));
-    w.mInputStr.clear();
-    w.mSerialPortAvailable = w.OpenSerialPort(w.mSerialPort, rate);
-    if (!w.mSerialPortAvailable) {
-        mSearch.cancel();
+    emit said(QStringLiteral("Trying %1 bit/s…").arg(rate));
+    if (!mLine.openAt(rate)) {
+        end();
         const QString text = QStringLiteral("Can not open serial port ") + mPortName;
-        say(text + QLatin1Char('.'));
-        w.NewSystemLogEvent(text);
-        restore();
+        emit logged(text);
+        emit gaveUp(false);
+        emit said(text + QLatin1Char('.'));
         return;
     }
-    // The halt stops a module that streams, and any module answers it with "$".
-    const qint32 before = w.mBaudRate;
-    w.mBaudRate = rate;  // the send's time allowance follows the line's rate
-    w.SendData(QByteArrayLiteral("h"), true);
-    w.mBaudRate = before;
-    mTimer->start(mSearch.waitMs());
+    // The halt stops a module that streams, and a module answers it with "$h*".
+    mLine.sendHalt(rate);
+    // The send may have lost the port, which abandons the search.
+    if (searching()) mTimer->start(mSearch.waitMs());
 }
-
-void ModuleFinder::restore()
-{
-    w.PushFindModule->setText(QStringLiteral("Find Module"));
-    // Back as before the search: the rate chosen then, the port reopened at it.
-    {
-        const QSignalBlocker blocker(w.PopupComputerBaudRate);
-        w.PopupComputerBaudRate->setCurrentIndex(mRowBefore);
-    }
-    w.mInputStr.clear();
-    w.TryOpenSerialAndConnect();
-}
-
-void ModuleFinder::say(const QString& text) { w.StaticFindModule->setText(text); }

@@ -1,6 +1,7 @@
 // The serial-port list while the program runs: it follows the system's ports, offers
 // device paths the system does not list, reopens a lost port when it comes back, and
 // lets go of the port on request. A refresh never runs the list's change handler.
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -9,15 +10,16 @@
 #include <algorithm>
 
 #include "../prefs/preferences.h"
+#include "../ui/lamp.h"
 #include "../ui/wdwmain.h"
-#include "modulefinder.h"
 #include "portchangewatcher.h"
 #include "portlistupdate.h"
 #include "systemports.h"
 
 namespace {
-constexpr int kOff = 3;
 constexpr int kLostPortLookMs = 1000;
+// While the list is open, whether it has closed is asked this often.
+constexpr int kPopupLookMs = 200;
 const QString kOtherDevice = QStringLiteral("Other Device…");
 
 // Paths worth offering: stable links to USB adapters, Bluetooth and pseudo-terminals
@@ -56,11 +58,18 @@ void WdwMain::FillSerialPortList(int selectedRow)
         PopupSerialPort->addItem(kOtherDevice);
     }
     PopupSerialPort->setCurrentIndex(selectedRow);
+    ShowLostPortRow();
 }
 
 void WdwMain::TimerPortWatch_Action()
 {
     if (!mEnv.ports) return;
+    // Rows must not move under the pointer: the look waits until the list is closed.
+    // (The list's view exists once it has been opened; asking view() would make it.)
+    if (const auto* list = PopupSerialPort->findChild<QAbstractItemView*>(); list && list->isVisible()) {
+        TimerPortWatch->start(kPopupLookMs);
+        return;
+    }
     if (mEnv.ports->refresh()) FollowPortChanges();
     // At every look, not only when the list changed: a port lost and back between two
     // looks leaves the list as it was.
@@ -94,6 +103,7 @@ void WdwMain::FollowPortChanges()
         NewSystemLogEvent(QStringLiteral("Serial port %1 disappeared").arg(name));
     for (const QString& name : update.appeared)
         NewSystemLogEvent(QStringLiteral("Serial port %1 appeared").arg(name));
+    UpdateLinkControls();
 }
 
 void WdwMain::ReconnectReturnedPort()
@@ -125,7 +135,7 @@ void WdwMain::ChooseDevicePath()
 {
     // Whatever happens, the list shows the port that was chosen before until a device
     // is really chosen.
-    const int before = mLostPortName.isEmpty() && mSerialPort != prefs::kNoPort ? mSerialPort : -1;
+    const int before = mSerialPort != prefs::kNoPort ? mSerialPort : -1;
     FillSerialPortList(before);
     if (!mEnv.prompter || !mEnv.ports) return;
     const QString path = mEnv.prompter->devicePath(devicePathSuggestions());
@@ -173,9 +183,9 @@ bool WdwMain::RememberDevicePath(const QString& path)
     mPortChangeWatcher->watch(mEnv.ports->deviceFolders());
     mPresentPorts = mEnv.ports->portNames();
     const QString keep = mPortRows.contains(mLostPortName) ? mLostPortName : QString();
-    const int row = PopupSerialPort->currentIndex();
+    const QString selected = mPortRows.value(PopupSerialPort->currentIndex());
     mPortRows = serial::updatePortList(mPresentPorts, mPresentPorts, mPortRows, QString(), keep).rows;
-    FillSerialPortList(row < 0 ? -1 : int(mPortRows.indexOf(PopupSerialPort->itemText(row))));
+    FillSerialPortList(selected.isEmpty() ? -1 : int(mPortRows.indexOf(selected)));
     return true;
 }
 
@@ -186,8 +196,6 @@ void WdwMain::PushDisconnect_Action()
     mLostPortName.clear();
     const bool wasOpen = mSerialPortAvailable && SerPort;
     // As after a loss: nothing of the closed line is acted on, every mode reads stopped.
-    CloseLink(kOff);
+    CloseLink(lamp::Off);
     if (wasOpen) NewSystemLogEvent(QStringLiteral("Closed serial port ") + SerPort->name());
 }
-
-void WdwMain::PushFindModule_Action() { mModuleFinder->startOrCancel(); }

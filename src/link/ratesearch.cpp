@@ -1,5 +1,7 @@
 #include "ratesearch.h"
 
+#include "wireprotocol.h"
+
 namespace serial {
 
 namespace {
@@ -25,7 +27,7 @@ RateSearch::Next RateSearch::start(const QVector<qint32>& rates)
 RateSearch::Next RateSearch::lineArrived(QByteArrayView line)
 {
     if (!mRunning) return Next::Wait;
-    if (!line.contains('$')) return Next::Wait;
+    if (!wire::isHaltAnswer(line)) return Next::Wait;
     mRunning = false;
     return Next::Found;
 }

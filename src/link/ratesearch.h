@@ -18,7 +18,8 @@ public:
 
     // rates: the rates to try, in the order given.
     Next start(const QVector<qint32>& rates);
-    // A complete line arrived at the rate being tried; one with "$" is the module.
+    // A complete line arrived at the rate being tried; only the answer to the halt
+    // (wire::isHaltAnswer) is the module.
     Next lineArrived(QByteArrayView line);
     Next timedOut();
     void cancel() { mRunning = false; }

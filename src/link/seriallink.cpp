@@ -8,19 +8,19 @@
 
 #include "../prefs/preferences.h"
 #include "../readings/headingswing.h"
+#include "../ui/controls.h"
+#include "../ui/lamp.h"
 #include "../ui/wdwmain.h"
+#include "linkstate.h"
 #include "modulefinder.h"
-
-namespace {
-constexpr int kOff = 3;
-constexpr int kOrange = 4;
-constexpr int kRed = 5;
-}  // namespace
 
 void WdwMain::PopupSerialPort_Open()
 {
     // The list must start with no row chosen, and nothing may be opened before the
     // window's open handler runs.
+    // The catalog's next refresh tells changes from what is listed now: ports added
+    // to it before the window existed are not news.
+    if (mEnv.ports) mEnv.ports->refresh();
     mPresentPorts = mEnv.ports ? mEnv.ports->portNames() : QStringList();
     mPortRows = mPresentPorts;
     FillSerialPortList(-1);
@@ -31,12 +31,18 @@ void WdwMain::PopupSerialPort_Change()
     if (mStartUp) return;
     const int row = PopupSerialPort->currentIndex();
     if (row >= mPortRows.size()) {
+        // Leaving for another device ends a search as its Cancel does: while the user
+        // looks for the device, the port is back at the rate chosen.
+        mModuleFinder->cancel();
         ChooseDevicePath();
         return;
     }
+    // The user's choice wins over a search that runs.
+    mModuleFinder->abandon();
     mSerialPort = row < 0 ? prefs::kNoPort : row;
     mSerialPortName = mPortRows.value(row);
-    mLostPortName.clear();  // another choice: the lost port is no longer awaited
+    // Another choice: the lost port is no longer awaited (choosing it again tries it).
+    if (mSerialPortName != mLostPortName) mLostPortName.clear();
     UpdatePreferenceFile();
     mConnected = false;
     TryOpenSerialAndConnect();
@@ -45,6 +51,7 @@ void WdwMain::PopupSerialPort_Change()
 void WdwMain::PopupComputerBaudRate_Change()
 {
     if (mStartUp) return;
+    mModuleFinder->abandon();
     const int row = PopupComputerBaudRate->currentIndex();
     if (row >= 0 && row < mComputerBaudRate.size()) mBaudRate = mComputerBaudRate[row];
     UpdatePreferenceFile();
@@ -54,10 +61,10 @@ void WdwMain::PopupComputerBaudRate_Change()
 
 void WdwMain::PushButton1_Action()
 {
+    mModuleFinder->abandon();
     mConnected = false;
     mInputStr.clear();
-    StaticDravikInfo->setText(QString());
-    StaticModuleInfo->setText(QString());
+    ClearModuleIdentity();
     TryOpenSerialAndConnect();
     mReadConfiguration = true;
 }
@@ -98,13 +105,19 @@ void WdwMain::TryOpenSerialAndConnect()
     // would leave the link marked connected behind an off lamp and disabled controls.
     mConnected = false;
     EndModesOnLinkChange();
-    SetCanvasBackdrop(CanvasConnected, nullptr, kOff);
+    // A new link: what the header and the line under Find Module said was about the
+    // old one (at start-up there was none, and the layout's texts stay).
+    if (!mStartUp) ClearModuleIdentity();
+    StaticFindModule->clear();
+    TimerSilentPort->stop();
+    SetCanvasBackdrop(CanvasConnected, nullptr, lamp::Off);
     ModuleControls(false);
     // An index the port list does not hold (a port removed since the last run) is no
     // port at all, like 999.
     const QString name = mPortRows.value(mSerialPort);
     if (mSerialPort == prefs::kNoPort || !mEnv.ports || !mEnv.ports->portNamed(name)) {
         mSerialPortAvailable = false;
+        UpdateLinkControls();
         return;
     }
     mSerialPortAvailable = OpenSerialPort(mSerialPort, mBaudRate);
@@ -115,23 +128,34 @@ void WdwMain::TryOpenSerialAndConnect()
             PopupSerialPort->setCurrentIndex(mSerialPort);
         }
         mLostPortName.clear();
+        // Whichever module answers is read afresh, so that the header and the settings
+        // shown are its own.
+        mReadConfiguration = true;
         NewSystemLogEvent(QStringLiteral("Opened serial port ") + name);
         SendData(QByteArrayLiteral("h"), true);
+        // A silent port is told after a while; the send may have lost the port.
+        if (LinkIsLive()) TimerSilentPort->start();
     } else {
         const QString why = SerPort ? SerPort->openFailure() : QString();
         NewSystemLogEvent(QStringLiteral("Can not open serial port ") + name +
                           (why.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(why)));
-        SetCanvasBackdrop(CanvasConnected, nullptr, kRed);
+        SetCanvasBackdrop(CanvasConnected, nullptr, lamp::Red);
     }
+    UpdateLinkControls();
 }
 
 void WdwMain::SendData(const QByteArray& command, bool carriageReturn)
+{
+    SendData(command, carriageReturn, mBaudRate);
+}
+
+void WdwMain::SendData(const QByteArray& command, bool carriageReturn, qint32 lineRate)
 {
     if (!mSerialPortAvailable || !SerPort) return;
     QByteArray bytes = command;
     if (carriageReturn) bytes += '\r';
     // Ten bits a byte on the line, plus a margin for the driver.
-    const int msecs = int(qint64(bytes.size()) * 10 * 1000 / qMax(mBaudRate, 1)) + 1000;
+    const int msecs = int(qint64(bytes.size()) * 10 * 1000 / qMax(lineRate, 1)) + 1000;
     if (!SerPort->write(bytes)) {
         SerPort_Lost(QStringLiteral("write failed"));
         return;
@@ -154,7 +178,7 @@ void WdwMain::SerPort_DataAvailable()
         return;
     }
     if (mConnected) {
-        if (!mError) SetCanvasBackdrop(CanvasConnected, nullptr, kOrange);
+        if (!mError) SetCanvasBackdrop(CanvasConnected, nullptr, lamp::Orange);
         TimerSerialActivity->stop();
         TimerSerialActivity->setInterval(100);
         TimerSerialActivity->setSingleShot(true);
@@ -168,33 +192,75 @@ void WdwMain::SerPort_Lost(const QString&)
 {
     // Reported once per opening: a port that is already given up stays quiet.
     if (!mSerialPortAvailable || !SerPort) return;
-    CloseLink(kRed);
-    // Listed and awaited until it comes back or another port is chosen.
+    CloseLink(lamp::Red);
+    // Listed, shown and awaited until it comes back or another port is chosen.
     mLostPortName = SerPort->name();
     mLostPort = SerPort;
     mReconnectPacer.lost(mEnv.clock ? mEnv.clock->ticks() : 0);
     if (!TimerPortWatch->isActive()) TimerPortWatch->start(1000);  // looked for every second while awaited
-    // No row chosen, so choosing the same port again is a change that reopens it.
-    {
-        const QSignalBlocker blocker(PopupSerialPort);
-        PopupSerialPort->setCurrentIndex(-1);
-    }
+    UpdateLinkControls();
     NewSystemLogEvent(QStringLiteral("Lost serial port ") + SerPort->name());
 }
 
-void WdwMain::CloseLink(int lamp)
+void WdwMain::ModuleAnswered()
+{
+    TimerSilentPort->stop();
+    if (StaticFindModule->text() == serial::silentPortText(mBaudRate)) StaticFindModule->clear();
+    UpdateLinkControls();
+}
+
+void WdwMain::TimerSilentPort_Action()
+{
+    // Only the halt after opening is meant: a search waits in its own way.
+    if (mConnected || !LinkIsLive() || mModuleFinder->searching()) return;
+    StaticFindModule->setText(serial::silentPortText(mBaudRate));
+}
+
+void WdwMain::ClearModuleIdentity()
+{
+    StaticDravikInfo->clear();
+    StaticModuleInfo->clear();
+}
+
+void WdwMain::UpdateLinkControls()
+{
+    const bool open = LinkIsLive();
+    const bool chosen = mSerialPort != prefs::kNoPort;
+    CanvasConnected->setToolTip(
+        serial::linkStateText(serial::linkState(open, mConnected, !mLostPortName.isEmpty())));
+    PushButton1->setEnabled(chosen);
+    PushDisconnect->setEnabled(open);
+    StaticConnectionHint->setVisible(!chosen);
+    ShowLostPortRow();
+    emit linkControlsChanged(chosen, open);
+}
+
+void WdwMain::ShowLostPortRow()
+{
+    for (int row = 0; row < int(mPortRows.size()) && row < PopupSerialPort->count(); ++row) {
+        const QString& name = mPortRows[row];
+        const bool lost = row == mSerialPort && !mLostPortName.isEmpty() && name == mLostPortName;
+        const QString text = lost ? QStringLiteral("%1 (lost)").arg(name) : name;
+        if (PopupSerialPort->itemText(row) != text) PopupSerialPort->setItemText(row, text);
+    }
+}
+
+void WdwMain::CloseLink(int lampCode)
 {
     mModuleFinder->abandon();
     if (SerPort) SerPort->close();
     mSerialPortAvailable = false;
     mConnected = false;
+    TimerSilentPort->stop();
+    ClearModuleIdentity();
     // Lines of the old line still waiting, and the traffic lamp's pending green, would
     // otherwise bring the connected look back over a closed port.
     mInputStr.clear();
     TimerSerialActivity->stop();
     EndModesOnLinkChange();
     ModuleControls(false);
-    SetCanvasBackdrop(CanvasConnected, nullptr, lamp);
+    SetCanvasBackdrop(CanvasConnected, nullptr, lampCode);
+    UpdateLinkControls();
 }
 
 bool WdwMain::LinkIsLive() const

@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "../ui/controls.h"
+#include "../ui/lamp.h"
 #include "../ui/wdwmain.h"
 
 void WdwMain::SetTimeoutEvent(qint32 event, qint32 milliseconds)
@@ -39,5 +40,5 @@ void WdwMain::TimerSerialActivity_Action()
 {
     TimerSerialActivity->stop();
     // The traffic may have ended with the link: a lost or reopened port keeps its lamp.
-    if (!mError && mConnected && LinkIsLive()) SetCanvasBackdrop(CanvasConnected, nullptr, 1);
+    if (!mError && mConnected && LinkIsLive()) SetCanvasBackdrop(CanvasConnected, nullptr, lamp::Green);
 }

@@ -46,6 +46,20 @@ qsizetype nextLineLength(QByteArrayView buffer) noexcept
     return cr + 1;
 }
 
+bool isHaltAnswer(QByteArrayView line) noexcept
+{
+    constexpr QByteArrayView kAnswer("$h*");
+    if (!line.startsWith(kAnswer)) return false;
+    QByteArrayView tail = line.sliced(kAnswer.size());
+    if (tail.endsWith(LF)) tail.chop(1);
+    if (!tail.endsWith(CR)) return false;
+    tail.chop(1);
+    if (tail.size() > 2) return false;
+    for (char c : tail)
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
 bool hasErrorIndication(QByteArrayView line) noexcept
 {
     const qsizetype star = indexOfByte(line, '*');

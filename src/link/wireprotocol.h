@@ -15,6 +15,11 @@ namespace wire {
 // holds no carriage return (the rest is an incomplete line).
 qsizetype nextLineLength(QByteArrayView buffer) noexcept;
 
+// The module's answer to the halt and nothing else: "$h*" at the start of the line,
+// at most two hex digits (a checksum), then the line's end (CR, or CR LF). Bytes that
+// arrive at a wrong line rate may hold a "$" but do not make this.
+bool isHaltAnswer(QByteArrayView line) noexcept;
+
 // A capital "E" before the first "*" marks the module's error indication. A line
 // without "*" never counts as an error.
 bool hasErrorIndication(QByteArrayView line) noexcept;

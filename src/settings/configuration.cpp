@@ -98,6 +98,7 @@ void WdwMain::PopupModuleBaudRate_Change()
     mConnected = false;
     SendData("b=" + QByteArray::number(row), true);
     SetTimeoutEvent(1, 1000);
+    UpdateLinkControls();
 }
 
 void WdwMain::RadioCompassDegrees_Action()

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QStyleFactory>
 
 namespace {
@@ -26,11 +27,15 @@ App::App(int& argc, char** argv) : QApplication(argc, argv)
     // same on every desktop.
     if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"))) setStyle(style);
 
+    // Opens the chosen port again, as the header's Connect does.
+    mConnectItem = addItem("FileConnect", QStringLiteral("Connect"), QKeySequence(QStringLiteral("Ctrl+Shift+C")));
+    connect(mConnectItem, &QAction::triggered, this, [this] {
+        if (mMainWindow && mMainWindow->PushButton1->isEnabled()) mMainWindow->PushButton1_Action();
+    });
     // Lets go of the serial port (for another program) without quitting.
-    QAction* disconnect = addItem("FileDisconnect", QStringLiteral("Disconnect"),
-                                  QKeySequence(QStringLiteral("Ctrl+D")));
-    connect(disconnect, &QAction::triggered, this, [this] {
-        if (mMainWindow) mMainWindow->PushDisconnect_Action();
+    mDisconnectItem = addItem("FileDisconnect", QStringLiteral("Disconnect"), QKeySequence(QStringLiteral("Ctrl+D")));
+    connect(mDisconnectItem, &QAction::triggered, this, [this] {
+        if (mMainWindow && mMainWindow->PushDisconnect->isEnabled()) mMainWindow->PushDisconnect_Action();
     });
     QAction* quit = addItem("FileQuit", QStringLiteral("Quit"), QKeySequence(QStringLiteral("Ctrl+Q")));
     quit->setMenuRole(QAction::QuitRole);
@@ -102,6 +107,13 @@ std::unique_ptr<WdwMain> App::createMainWindow(const WdwMainEnvironment& environ
     window->setMenuBar(mMenuBar);
     window->adjustSize();
     mMainWindow = window.get();
+    // The menu's Connect and Disconnect follow the header's buttons.
+    const auto follow = [this](bool canConnect, bool canDisconnect) {
+        mConnectItem->setEnabled(canConnect);
+        mDisconnectItem->setEnabled(canDisconnect);
+    };
+    connect(window.get(), &WdwMain::linkControlsChanged, this, follow);
+    follow(window->PushButton1->isEnabled(), window->PushDisconnect->isEnabled());
     return window;
 }
 

@@ -58,6 +58,8 @@ private:
     QMenuBar* buildMenuBar(QWidget* window);
 
     QList<QAction*> mItems;
+    QAction* mConnectItem = nullptr;
+    QAction* mDisconnectItem = nullptr;
     QPointer<WdwMain> mMainWindow;
     QPointer<QMenuBar> mMenuBar;
     QPointer<WdwAbout> mAbout;

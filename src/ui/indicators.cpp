@@ -7,8 +7,10 @@
 #include <QPalette>
 #include <QPixmap>
 
+#include "../link/linkstate.h"
 #include "../ui/wdwmain.h"
 #include "controls.h"
+#include "lamp.h"
 #include "pictures.h"
 
 namespace {
@@ -32,9 +34,9 @@ void fitToBackdrop(Canvas* canvas)
 void WdwMain::SetCanvasBackdrop(Canvas* canvas, const QPixmap* picture, int code)
 {
     if (!canvas) return;
-    if (code == 0) {
+    if (code == lamp::CallersPicture) {
         canvas->setBackdrop(picture);  // white made transparent by the canvas
-    } else if (code >= 1 && code <= 5) {
+    } else if (code >= lamp::Green && code <= lamp::Red) {
         // The link sets the indicator for every burst of bytes; showing the lamp that
         // is already shown would only cost a repaint.
         const QPixmap* lamp = IndicatorPicture(code);
@@ -48,13 +50,14 @@ void WdwMain::SetCanvasBackdrop(Canvas* canvas, const QPixmap* picture, int code
 
 void WdwMain::CanvasConnected_Open()
 {
-    SetCanvasBackdrop(CanvasConnected, nullptr, 3);
+    SetCanvasBackdrop(CanvasConnected, nullptr, lamp::Off);
+    CanvasConnected->setToolTip(serial::linkStateText(serial::LinkState::NotConnected));
     fitToBackdrop(CanvasConnected);
 }
 
 void WdwMain::Canvas1_Open()
 {
-    SetCanvasBackdrop(Canvas1, Picture(QStringLiteral("VaroLogoColorSmall")), 0);
+    SetCanvasBackdrop(Canvas1, Picture(QStringLiteral("VaroLogoColorSmall")), lamp::CallersPicture);
     fitToBackdrop(Canvas1);
 }
 

@@ -22,7 +22,7 @@ WdwMain::WdwMain(const WdwMainEnvironment& environment, QWidget* parent)
     // The numbers that follow every sentence are read, not watched: about ten a second.
     mPacedReadingHeading = new PacedLabel(StaticReadingHeadingValue);
     mPacedDataLogHeading = new PacedLabel(StaticDataLogHeading);
-    mModuleFinder = new ModuleFinder(*this);
+    CreateModuleFinder();
     BindHandlers();
     RunOpenHandlers();
     WdwMain_Open();

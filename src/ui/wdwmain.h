@@ -144,6 +144,8 @@ public:
     QComboBox* PopupComputerBaudRate = nullptr;
     QPushButton* PushFindModule = nullptr;
     QLabel* StaticFindModule = nullptr;
+    // One line for a user without a module, shown while no port is chosen.
+    QLabel* StaticConnectionHint = nullptr;
 
     // Tab 1, "Configuration"
     QGroupBox* GroupNorthReference = nullptr;
@@ -218,6 +220,8 @@ public:
     QTimer* TimerSerialActivity = nullptr;
     QTimer* TimerEvent = nullptr;
     QTimer* TimerPortWatch = nullptr;
+    // One-shot: the halt sent after opening had no answer for a while.
+    QTimer* TimerSilentPort = nullptr;
 
     // -------------------------------------------------------------------- handlers
     // link/: shared state, start-up, serial link, wire protocol, dispatcher, timers
@@ -230,8 +234,22 @@ public:
     bool OpenSerialPort(qint32 portIndex, qint32 baudRate);
     void TryOpenSerialAndConnect();
     void SendData(const QByteArray& command, bool carriageReturn);
+    // The same at a line rate that is not mBaudRate (the rate search's): the wait for
+    // the bytes to leave follows the line.
+    void SendData(const QByteArray& command, bool carriageReturn, qint32 lineRate);
     void SerPort_DataAvailable();
     void SerPort_Lost(const QString& why);
+    // The module answered the halt: the link is up.
+    void ModuleAnswered();
+    void TimerSilentPort_Action();
+    // The header's identification texts belong to the module on the open link only.
+    void ClearModuleIdentity();
+    // What follows the link's state: the lamp's tooltip, Connect (a port is chosen),
+    // Disconnect (a port is open), the hint for a user without a port, the lost
+    // port's row. Tells linkControlsChanged.
+    void UpdateLinkControls();
+    // The lost port's row reads "NAME (lost)" while it is awaited.
+    void ShowLostPortRow();
     // The link was lost or reopened: whatever the module was doing belongs to a run
     // that no longer exists, so test mode, data logging and calibration read stopped
     // ("Go"/"Start", flags cleared). Rows and calibration points stay; nothing is sent.
@@ -240,8 +258,8 @@ public:
     // given up. After a loss nothing that was still on its way from the old line counts.
     bool LinkIsLive() const;
     // Closes the port and ends everything that ran over it: the link is down, every
-    // mode reads stopped, nothing of the old line is acted on; the lamp shows `lamp`.
-    void CloseLink(int lamp);
+    // mode reads stopped, nothing of the old line is acted on; the lamp shows `lampCode`.
+    void CloseLink(int lampCode);
     QByteArray ExtractResponse(QByteArrayView line, QByteArrayView startTag,
                                QByteArrayView endTag) const;
     void TimerSerialControl_Action();
@@ -351,6 +369,8 @@ signals:
     void tabEntered(int index);
     // ModuleControls ran: the controls that talk to the module follow the link.
     void moduleControlsChanged(bool enabled);
+    // UpdateLinkControls ran: whether Connect and Disconnect can be used now.
+    void linkControlsChanged(bool canConnect, bool canDisconnect);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -364,6 +384,7 @@ private:
     void CreateControls();   // ui/wdwmain_layout.cpp
     void BindHandlers();     // ui/wdwmain_bindings.cpp
     void RunOpenHandlers();  // ui/wdwmain_bindings.cpp
+    void CreateModuleFinder();  // link/findmodule.cpp
 
     WdwMainEnvironment mEnv;
     PaintPacer* mPaintPacer = nullptr;  // owned by the window

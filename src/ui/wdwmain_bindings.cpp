@@ -67,6 +67,11 @@ void WdwMain::BindHandlers()
     onClicked(PushCalibrationClear, this, &WdwMain::PushCalibrationClear_Action);
     onClicked(PushCalibrationExport, this, &WdwMain::PushCalibrationExport_Action);
     onRowChanged(PopupSerialPort, this, &WdwMain::PopupSerialPort_Change);
+    // Choosing the lost port again, which the box still shows, is no change of row:
+    // it is a choice all the same, and tries the port.
+    connect(PopupSerialPort, &QComboBox::activated, this, [this](int row) {
+        if (row == mSerialPort && !mLostPortName.isEmpty() && !LinkIsLive()) PopupSerialPort_Change();
+    });
     onRowChanged(PopupComputerBaudRate, this, &WdwMain::PopupComputerBaudRate_Change);
     onClicked(PushTestGo, this, &WdwMain::PushTestGo_Action);
     connect(TimerSerialControl, &QTimer::timeout, this, &WdwMain::TimerSerialControl_Action);
@@ -102,6 +107,7 @@ void WdwMain::BindHandlers()
         mEnv.ports->onChanged(lookSoon);
         mPortChangeWatcher->watch(mEnv.ports->deviceFolders());
     }
+    connect(TimerSilentPort, &QTimer::timeout, this, &WdwMain::TimerSilentPort_Action);
 
     // The dispatcher runs from the window's creation on, every 10 ms while the receive
     // buffer holds a complete line; in between it sleeps until bytes arrive.

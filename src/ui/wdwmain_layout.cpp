@@ -21,6 +21,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include "../link/linkstate.h"
 #include "../settings/calibrationreport.h"
 #include "controls.h"
 #include "../readings/headingchart.h"
@@ -231,7 +232,12 @@ void WdwMain::CreateControls()
     PopupComputerBaudRate = popup(this, GroupBox8, "PopupComputerBaudRate", {401, 225, 180, 20}, kRates, 5);
     // Below the two groups: the search for the module's rate and what it is doing.
     PushFindModule = make<QPushButton>(this, tab, "PushFindModule", {401, 363, 180, 20}, "Find Module");
-    StaticFindModule = label(this, tab, "StaticFindModule", "", {306, 391, 300, 20}, Qt::AlignHCenter);
+    // Wide, and two lines where needed: it also tells a silent port what to try.
+    StaticFindModule = label(this, tab, "StaticFindModule", "", {56, 391, 800, 36}, Qt::AlignHCenter);
+    StaticFindModule->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    StaticFindModule->setWordWrap(true);
+    StaticConnectionHint = label(this, tab, "StaticConnectionHint", serial::noPortHint(), {156, 125, 600, 20},
+                                 Qt::AlignHCenter);
 
     // Tab 1, "Configuration".
     tab = mTabPages[1];
@@ -444,4 +450,9 @@ void WdwMain::CreateControls()
     connect(this, &WdwMain::tabLeft, mHeadingSwing, &HeadingSwing::tabLeft);
     connect(this, &WdwMain::tabEntered, mHeadingSwing, &HeadingSwing::tabEntered);
     connect(this, &WdwMain::moduleControlsChanged, mHeadingSwing, &HeadingSwing::moduleControlsChanged);
+
+    TimerSilentPort = new QTimer(this);
+    TimerSilentPort->setObjectName(QStringLiteral("TimerSilentPort"));
+    TimerSilentPort->setSingleShot(true);
+    TimerSilentPort->setInterval(serial::kSilentPortMs);
 }

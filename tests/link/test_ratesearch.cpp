@@ -29,8 +29,22 @@ void TestRateSearch::search_data()
     QTest::newRow("the third rate answers") << QStringList{"t", "t", "$h*\r\n"} << rates << int(Next::Found) << 9600;
     QTest::newRow("noise without $ is no module")
         << QStringList{"\xf0\x0f*\r", "t", "x\r", "t", "t"} << rates << int(Next::NotFound) << 0;
-    QTest::newRow("an error reply still has $") << QStringList{"t", "$E*\r\n"} << QList<qint32>{57600, 38400}
-                                                << int(Next::Found) << 38400;
+    QTest::newRow("the answer with its checksum")
+        << QStringList{"t", "$h*68\r\n"} << QList<qint32>{57600, 38400} << int(Next::Found) << 38400;
+    QTest::newRow("the answer ended by CR alone") << QStringList{"$h*\r"} << QList<qint32>{57600} << int(Next::Found)
+                                                  << 57600;
+    // At a wrong rate the module's bytes arrive as garbage, which may hold a "$".
+    QTest::newRow("garbage starting with $ is no module")
+        << QStringList{"$\xe3\x1c*\r", "t", "$\xff\xfe\r\n", "t", "t"} << rates << int(Next::NotFound) << 0;
+    QTest::newRow("garbage around an h is no module")
+        << QStringList{"$h\xf3*\r", "x$h*\r\n", "t", "$h*\x8c\r", "t", "$h*123\r", "t"} << rates
+        << int(Next::NotFound) << 0;
+    QTest::newRow("other replies are no answer to the halt")
+        << QStringList{"$E*\r\n", "$halt=e*\r\n", "t", "$C123.4*\r\n", "$hx*\r", "t", "t"} << rates
+        << int(Next::NotFound) << 0;
+    QTest::newRow("data sentences before the answer")
+        << QStringList{"t", "$C12.5X-3.1*\r\n", "$C12.6*\r\n", "$h*\r\n"} << QList<qint32>{57600, 38400}
+        << int(Next::Found) << 38400;
     QTest::newRow("nobody answers") << QStringList{"t", "t", "t"} << rates << int(Next::NotFound) << 0;
 }
 

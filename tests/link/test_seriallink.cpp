@@ -279,8 +279,10 @@ void TestSerialLink::lostPort()
     QVERIFY(!a->isOpen());
     QVERIFY(!w.PushCalibrationStart->isEnabled());
     QVERIFY(!w.GroupNorthReference->isEnabled());
-    QCOMPARE(w.PopupSerialPort->currentIndex(), -1);
-    QCOMPARE(w.mSerialPort, 0);  // still remembered for "Connect" and the file
+    // Still shown, and remembered for "Connect" and the file.
+    QCOMPARE(w.PopupSerialPort->currentIndex(), 0);
+    QCOMPARE(w.PopupSerialPort->currentText(), QString("ttyA (lost)"));
+    QCOMPARE(w.mSerialPort, 0);
 
     // Reported once; later commands are dropped quietly.
     const int events = w.ListSystemLog->topLevelItemCount();
@@ -312,7 +314,9 @@ void TestSerialLink::recoverAfterLoss()
     if (how == "connect") {
         w.PushButton1->click();
     } else if (how == "same") {
+        // The box still shows it: picking it changes no row, the pick itself counts.
         w.PopupSerialPort->setCurrentIndex(0);
+        emit w.PopupSerialPort->activated(0);
     } else {
         w.PopupSerialPort->setCurrentIndex(1);
         expected = b;

@@ -100,6 +100,12 @@ void TestScenarioParser::targets_data()
     QTest::newRow("window name") << QByteArray("close WdwAbout") << "" << "WdwAbout" << -1 << "";
     QTest::newRow("list cell") << QByteArray(R"(expect-cell ListSystemLog 0 1 "Checking preference file")") << ""
                                << "ListSystemLog" << -1 << "";
+    QTest::newRow("tooltip") << QByteArray(R"(expect CanvasConnected.tooltip "Connected")") << ""
+                             << "CanvasConnected" << -1 << "tooltip";
+    QTest::newRow("menu item shortcut") << QByteArray(R"(expect FileConnect.shortcut "Ctrl+Shift+C")") << ""
+                                        << "FileConnect" << -1 << "shortcut";
+    QTest::newRow("open popup") << QByteArray("open-popup PopupSerialPort") << "" << "PopupSerialPort" << -1 << "";
+    QTest::newRow("close popup") << QByteArray("close-popup PopupSerialPort") << "" << "PopupSerialPort" << -1 << "";
 }
 
 void TestScenarioParser::targets()
@@ -197,6 +203,7 @@ void TestScenarioParser::errors_data()
     QTest::newRow("bad index") << s + "click UserCalGraphX[a]" << 3 << "control name" << "'UserCalGraphX[a]'";
     QTest::newRow("no property") << s + "expect PushTestGo \"Go\"" << 3 << "NAME.PROPERTY" << "'PushTestGo'";
     QTest::newRow("unknown property") << s + "expect PushTestGo.caption \"Go\"" << 3 << "a property" << "'caption'";
+    QTest::newRow("popup without control") << s + "open-popup" << 3 << "control name" << "end of the line";
     QTest::newRow("answer maybe") << s + "answer Maybe" << 3 << "Yes or No" << "'Maybe'";
     QTest::newRow("answer lower case") << s + "answer yes" << 3 << "Yes or No" << "'yes'";
     QTest::newRow("window state") << s + "expect-window WdwAbout visible" << 3 << "shown, hidden or absent" << "'visible'";

@@ -82,14 +82,16 @@ void TestApp::menuItems_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("shortcut");
     QTest::addColumn<QString>("menu");
-    QTest::newRow("Disconnect") << "Disconnect" << "FileDisconnect" << "Ctrl+D" << "FileMenu";
-    QTest::newRow("Quit") << "Quit" << "FileQuit" << "Ctrl+Q" << "FileMenu";
-    QTest::newRow("Undo") << "Undo" << "EditUndo" << "Ctrl+Z" << "EditMenu";
-    QTest::newRow("Cut") << "Cut" << "EditCut" << "Ctrl+X" << "EditMenu";
-    QTest::newRow("Copy") << "Copy" << "EditCopy" << "Ctrl+C" << "EditMenu";
-    QTest::newRow("Paste") << "Paste" << "EditPaste" << "Ctrl+V" << "EditMenu";
-    QTest::newRow("Clear") << "Clear" << "EditClear" << "" << "EditMenu";
-    QTest::newRow("About") << "About Zuno Studio" << "AppleAboutZunoStudio" << "" << "EditMenu";
+    QTest::addColumn<bool>("enabled");  // in a window with no port chosen
+    QTest::newRow("Connect") << "Connect" << "FileConnect" << "Ctrl+Shift+C" << "FileMenu" << false;
+    QTest::newRow("Disconnect") << "Disconnect" << "FileDisconnect" << "Ctrl+D" << "FileMenu" << false;
+    QTest::newRow("Quit") << "Quit" << "FileQuit" << "Ctrl+Q" << "FileMenu" << true;
+    QTest::newRow("Undo") << "Undo" << "EditUndo" << "Ctrl+Z" << "EditMenu" << true;
+    QTest::newRow("Cut") << "Cut" << "EditCut" << "Ctrl+X" << "EditMenu" << true;
+    QTest::newRow("Copy") << "Copy" << "EditCopy" << "Ctrl+C" << "EditMenu" << true;
+    QTest::newRow("Paste") << "Paste" << "EditPaste" << "Ctrl+V" << "EditMenu" << true;
+    QTest::newRow("Clear") << "Clear" << "EditClear" << "" << "EditMenu" << true;
+    QTest::newRow("About") << "About Zuno Studio" << "AppleAboutZunoStudio" << "" << "EditMenu" << true;
 }
 
 void TestApp::menuItems()
@@ -107,7 +109,7 @@ void TestApp::menuItems()
     QVERIFY(action);
     QCOMPARE(action->objectName(), name);
     QCOMPARE(action->shortcut().toString(), shortcut);
-    QVERIFY(action->isEnabled());
+    QTEST(action->isEnabled(), "enabled");
     auto* owner = bar->findChild<QMenu*>(menu);
     QVERIFY(owner);
     QVERIFY(owner->actions().contains(action));

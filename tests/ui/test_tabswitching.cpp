@@ -218,8 +218,8 @@ void TestTabSwitching::moduleControls()
     for (const QString& name : kModuleControls)
         QVERIFY2(w.findChild<QWidget*>(name)->isEnabled() == enabled, qPrintable(name));
 
-    // What stays usable whatever the link does.
-    for (const char* name : {"PushButton1", "GroupBox8", "PopupSerialPort", "PopupComputerBaudRate",
+    // What stays usable whatever the module does ("Connect" follows the port chosen).
+    for (const char* name : {"GroupBox8", "PopupSerialPort", "PopupComputerBaudRate",
                              "GroupBox3", "GroupBox5", "GroupBox1", "GroupBox2", "RadioVaroMode",
                              "ListSystemLog", "PushSystemLogExport", "CanvasUserCalGraph",
                              "StaticReadingHeadingValue", "TabMain"})

@@ -84,6 +84,25 @@ QList<QAction*> menuItems()
     return items;
 }
 
+// A menu item by its object name ("FileConnect"), for expectations about it.
+QAction* menuItemNamed(const Target& target)
+{
+    if (!target.window.isEmpty() || target.index >= 0) return nullptr;
+    for (QAction* item : menuItems())
+        if (item->objectName() == target.name) return item;
+    return nullptr;
+}
+
+std::optional<QString> menuItemProperty(const QAction* item, const QString& name, QString& problem)
+{
+    if (name == QLatin1String("enabled")) return boolText(item->isEnabled());
+    if (name == QLatin1String("text")) return menuText(item->text());
+    if (name == QLatin1String("shortcut")) return item->shortcut().toString();
+    if (name == QLatin1String("visible")) return boolText(item->isVisible());
+    problem = QStringLiteral("a menu item has no property '%1'").arg(name);
+    return std::nullopt;
+}
+
 QList<int> selectedRows(const QAbstractItemView* view)
 {
     QList<int> rows;
@@ -504,6 +523,8 @@ std::optional<QString> Player::property(QWidget* w, const QString& name, QString
         if (view && view->model()) return QString::number(view->model()->columnCount(view->rootIndex()));
     } else if (name == QLatin1String("visible")) {
         return boolText(w->isVisible());
+    } else if (name == QLatin1String("tooltip")) {
+        return w->toolTip();
     } else if (name == QLatin1String("x") || name == QLatin1String("y") || name == QLatin1String("width") ||
                name == QLatin1String("height")) {
         QRect r;
@@ -592,6 +613,9 @@ Player::Failure Player::runAction(const Step& step)
         turntable->turnTo(step.decimal);
         return {};
     }
+    case Keyword::OpenPopup:
+    case Keyword::ClosePopup:
+        return openOrClosePopup(step);
     default:
         return QStringLiteral("expected an action, saw '%1'").arg(step.word);
     }
@@ -708,7 +732,10 @@ Player::Failure Player::select(const Step& step)
         if (Failure f = reachable(w, step.target)) return f;
         if (n >= combo->count())
             return QStringLiteral("expected row %1 of %2, saw %3 rows").arg(n).arg(step.target.text()).arg(combo->count());
-        // As the pop-up does when the user picks a row: the change first, then the activation.
+        // As the pop-up does when the user picks a row: its list closes, the change
+        // comes first, then the activation.
+        // (The list's view exists once it has been opened; view() would make one.)
+        if (const auto* list = combo->findChild<QAbstractItemView*>(); list && list->isVisible()) combo->hidePopup();
         combo->setCurrentIndex(n);
         emit combo->activated(n);
         emit combo->textActivated(combo->itemText(n));
@@ -725,6 +752,26 @@ Player::Failure Player::select(const Step& step)
     }
     if (qobject_cast<QAbstractItemView*>(w)) return selectRows(w, step, {step.numbers[0]});
     return QStringLiteral("expected a pop-up menu, a tab panel or a list, saw %1").arg(describeControl(w, step.target));
+}
+
+// The user opens a pop-up menu's list (and looks at it), or closes it without picking.
+Player::Failure Player::openOrClosePopup(const Step& step)
+{
+    QString problem;
+    QWidget* w = findControl(step.target, problem);
+    if (!w) return QStringLiteral("expected a control %1, saw %2").arg(step.target.text(), problem);
+    auto* combo = qobject_cast<QComboBox*>(w);
+    if (!combo) return QStringLiteral("expected a pop-up menu, saw %1").arg(describeControl(w, step.target));
+    if (step.keyword == Keyword::ClosePopup) {
+        combo->hidePopup();
+        return {};
+    }
+    if (Failure f = reachable(w, step.target)) return f;
+    combo->showPopup();
+    return poll([combo, &step]() -> Check {
+        if (combo->view()->isVisible()) return holds();
+        return notYet(QStringLiteral("expected the list of %1 open, saw it closed").arg(step.target.text()));
+    });
 }
 
 Player::Failure Player::selectRows(QWidget* w, const Step& step, const QList<qint64>& rows)
@@ -905,8 +952,10 @@ Player::Check Player::check(const Step& step)
         QString problem;
         QWidget* w = findControl(step.target, problem);
         const QString what = step.target.text() + QLatin1Char('.') + step.property;
-        if (!w) return notYet(QStringLiteral("expected a control %1, saw %2").arg(step.target.text(), problem));
-        const std::optional<QString> value = property(w, step.property, problem);
+        QAction* item = w ? nullptr : menuItemNamed(step.target);
+        if (!w && !item) return notYet(QStringLiteral("expected a control %1, saw %2").arg(step.target.text(), problem));
+        const std::optional<QString> value =
+            item ? menuItemProperty(item, step.property, problem) : property(w, step.property, problem);
         if (!value) return never(QStringLiteral("expected %1, saw %2").arg(what, problem));
         const QString want = QString::fromUtf8(step.texts[0]);
         if (step.keyword == Keyword::Expect && *value != want)

@@ -96,6 +96,7 @@ private:
     Failure module(const scenario::Step& step);
     Failure quiet(const scenario::Step& step);
     Failure pullOrPlug(const scenario::Step& step);
+    Failure openOrClosePopup(const scenario::Step& step);
     void noise(ScriptedPort& port, qint64 count);
 
     QString scratchPath(const QByteArray& path) const;

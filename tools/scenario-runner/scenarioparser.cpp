@@ -51,6 +51,8 @@ constexpr Grammar kGrammar[] = {
     {"release", Keyword::Release, "T"},
     {"noise", Keyword::Noise, "TN"},
     {"turntable", Keyword::Turntable, "D"},
+    {"open-popup", Keyword::OpenPopup, "C"},
+    {"close-popup", Keyword::ClosePopup, "C"},
     {"expect-sent", Keyword::ExpectSent, "T"},
     {"expect-quiet", Keyword::ExpectQuiet, "N"},
     {"expect-log", Keyword::ExpectLog, "T"},
@@ -306,7 +308,7 @@ const QList<QString>& propertyNames()
         QStringLiteral("checked"), QStringLiteral("row"),     QStringLiteral("rowtext"),
         QStringLiteral("rows"),    QStringLiteral("columns"), QStringLiteral("visible"),
         QStringLiteral("x"),       QStringLiteral("y"),       QStringLiteral("width"),
-        QStringLiteral("height"),
+        QStringLiteral("height"),  QStringLiteral("tooltip"), QStringLiteral("shortcut"),
     };
     return names;
 }

@@ -18,6 +18,8 @@ enum class Keyword {
     Pull, Plug, Hold, Release, Noise,
     // The simulated module on its turntable (an addition)
     Turntable,
+    // The list of a pop-up menu opened and closed by the user (an addition)
+    OpenPopup, ClosePopup,
     // Expectations
     ExpectSent, ExpectQuiet, ExpectLog, ExpectNoLog, ExpectStamp, Expect, ExpectNot,
     ExpectCell, ExpectHeadings, ExpectSelected, ExpectIndicator, ExpectMessage,

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QEventLoop>
 #include <QPixmap>
 #include <QPushButton>
@@ -123,6 +124,13 @@ int main(int argc, char** argv)
     }
 
     window->TabMain->setCurrentIndex(0);
+    if (!simulated) {
+        // The scripted port never answers: what a silent port looks like.
+        window->PopupSerialPort->setCurrentIndex(0);
+        ok = waitFor([&] { return !window->StaticFindModule->text().isEmpty(); }, 5000) && ok;
+        pause(300);
+        ok = save(window.get(), out.filePath(QStringLiteral("tab0-Connection-silent.png"))) && ok;
+    }
     app.AppleAboutZunoStudio_Action();
     pause(400);
     if (WdwAbout* about = app.aboutWindow()) ok = save(about, out.filePath(QStringLiteral("about.png"))) && ok;
