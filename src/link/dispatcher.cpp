@@ -167,6 +167,7 @@ private:
             if (reading) {
                 setPair(w.RadioVaroMode, w.RadioRawMode, valueIs(reply, "t"));
                 w.mReadConfiguration = false;  // the last reply of the configuration read
+                w.RememberModuleValues();
             } else if (w.mTestGoing || w.mDataLogging) {
                 send("go");
                 if (w.mDataLogging) w.mDataLoggingNow = true;

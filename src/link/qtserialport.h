@@ -20,7 +20,8 @@ public:
     bool open(const LineSettings& settings) override;
     bool isOpen() const override;
     bool write(const QByteArray& bytes) override;
-    bool waitForBytesWritten(int msecs) override;
+    qint64 bytesToWrite() const override;
+    void discardOutput() override;
     QByteArray readAll() override;
 
     // Acts on an error the serial port reports (a QSerialPort::SerialPortError): the

@@ -9,6 +9,7 @@
 #include "../prefs/preferences.h"
 #include "../ui/wdwmain.h"
 #include "modulefinder.h"
+#include "sendwatch.h"
 
 namespace {
 constexpr int kOff = 3;
@@ -63,6 +64,8 @@ void WdwMain::PushButton1_Action()
 
 bool WdwMain::OpenSerialPort(qint32 portIndex, qint32 baudRate)
 {
+    // Commands still waiting belong to the line that closes now.
+    mSendWatch->forget();
     if (SerPort) SerPort->close();
     // By name: the row's place in the system's list may have changed. Ports that share
     // a name are told apart by their order.
@@ -124,23 +127,40 @@ void WdwMain::TryOpenSerialAndConnect()
 
 void WdwMain::SendData(const QByteArray& command, bool carriageReturn)
 {
-    if (!mSerialPortAvailable || !SerPort) return;
+    SendData(command, carriageReturn, CommandFate());
+}
+
+void WdwMain::SendData(const QByteArray& command, bool carriageReturn, const CommandFate& fate)
+{
+    if (!mSerialPortAvailable || !SerPort) {
+        // Dropped without a word, as with no port the window has always gone on as if
+        // the module had been told.
+        if (fate.sent) fate.sent();
+        return;
+    }
     QByteArray bytes = command;
     if (carriageReturn) bytes += '\r';
-    // Ten bits a byte on the line, plus a margin for the driver.
-    const int msecs = int(qint64(bytes.size()) * 10 * 1000 / qMax(mBaudRate, 1)) + 1000;
     if (!SerPort->write(bytes)) {
         SerPort_Lost(QStringLiteral("write failed"));
         return;
     }
-    if (SerPort->waitForBytesWritten(msecs)) return;
-    if (!SerPort->isOpen()) {
-        SerPort_Lost(QStringLiteral("write failed"));
-        return;
-    }
-    // A held or slow line is no lost port: this command is given up, and said so.
-    NewSystemLogEvent(QStringLiteral("Serial port %1 is held up: \"%2\" was not sent.")
-                          .arg(SerPort->name(), QString::fromLatin1(command)));
+    // Never waited for: a held or slow line is watched from the event loop, so the
+    // window answers the next click at once.
+    mSendWatch->queued(command, bytes.size(), mBaudRate, fate);
+}
+
+void WdwMain::CreateSendWatch()
+{
+    SendWatch::Port port;
+    port.waitingBytes = [this] { return LinkIsLive() ? SerPort->bytesToWrite() : 0; };
+    port.discard = [this] {
+        if (LinkIsLive()) SerPort->discardOutput();
+    };
+    // A held or slow line is no lost port: the burst is given up, and said so once.
+    port.heldUp = [this](const QList<QByteArray>& commands) {
+        NewSystemLogEvent(heldUpText(SerPort ? SerPort->name() : QString(), commands));
+    };
+    mSendWatch = new SendWatch(std::move(port), this);
 }
 
 void WdwMain::SerPort_DataAvailable()
@@ -179,6 +199,7 @@ void WdwMain::SerPort_Lost(const QString&)
 void WdwMain::CloseLink(int lamp)
 {
     mModuleFinder->abandon();
+    mSendWatch->forget();
     if (SerPort) SerPort->close();
     mSerialPortAvailable = false;
     mConnected = false;

@@ -4,6 +4,8 @@
 #include <QShowEvent>
 
 #include "../link/modulefinder.h"
+#include "../link/sendwatch.h"
+#include "../settings/modulevalues.h"
 #include "paintpacer.h"
 
 namespace {
@@ -16,8 +18,10 @@ WdwMain::WdwMain(const WdwMainEnvironment& environment, QWidget* parent)
     : QMainWindow(parent), mEnv(environment)
 {
     mPaintPacer = new PaintPacer(this, kFramesPerSecond);
+    mModuleValues = std::make_unique<ModuleValues>();
     CreateControls();
     mModuleFinder = new ModuleFinder(*this);
+    CreateSendWatch();
     BindHandlers();
     RunOpenHandlers();
     WdwMain_Open();

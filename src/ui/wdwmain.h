@@ -37,6 +37,9 @@ class DataLogModel;
 class HeadingEvaluation;
 class CalibrationReport;
 class ModuleFinder;
+class ModuleValues;
+class SendWatch;
+struct CommandFate;
 
 // What the window is handed at construction: its seams to the outside world.
 struct WdwMainEnvironment {
@@ -221,6 +224,15 @@ public:
     bool OpenSerialPort(qint32 portIndex, qint32 baudRate);
     void TryOpenSerialAndConnect();
     void SendData(const QByteArray& command, bool carriageReturn);
+    // The same, told when the command has left (fate.sent) or was given up because the
+    // line stayed held past its deadline (fate.notSent). Never waits for the line.
+    void SendData(const QByteArray& command, bool carriageReturn, const CommandFate& fate);
+    // What the module has for each setting control (settings/configuration.cpp).
+    ModuleValues& moduleValues() { return *mModuleValues; }
+    // Puts the controls back to the module's values without telling the module.
+    void ShowModuleValues(const QList<QWidget*>& controls);
+    // The setting controls now show what the module reported (its configuration read).
+    void RememberModuleValues();
     void SerPort_DataAvailable();
     void SerPort_Lost(const QString& why);
     // The link was lost or reopened: whatever the module was doing belongs to a run
@@ -347,6 +359,7 @@ private:
     // CheckPreferenceFile, telling a missing file from one that is there but not used.
     PreferencesFile ReadPreferenceFile(bool linkSettings);  // prefs/
     void CreateControls();   // ui/wdwmain_layout.cpp
+    void CreateSendWatch();  // link/seriallink.cpp
     void BindHandlers();     // ui/wdwmain_bindings.cpp
     void RunOpenHandlers();  // ui/wdwmain_bindings.cpp
 
@@ -358,6 +371,8 @@ private:
     HeadingEvaluation* mHeadingEvaluation = nullptr;
     CalibrationReport* mCalibrationReport = nullptr;  // owned by the window
     ModuleFinder* mModuleFinder = nullptr;  // owned by the window
+    SendWatch* mSendWatch = nullptr;        // owned by the window
+    std::unique_ptr<ModuleValues> mModuleValues;
     QStringList mPresentPorts;  // the catalog's ports at the last look
     QStringList mPortRows;      // the port rows of PopupSerialPort
     // Set by reading the preferences: the "PORTNAME:" line, when the file has one.

@@ -167,7 +167,7 @@ void TestCalibrationReport::guidanceResultAndLogFollowTheCalibration()
     QCOMPARE(f->port->takeWritten(), QByteArray());
     QCOMPARE(w.mUserCalDataCount, 73);
     QVERIFY(!w.StaticCalibrationResult->text().isEmpty());
-    QVERIFY(f->newLog().isEmpty());
+    QCOMPARE(f->newLog(), log);  // nothing logged since
     // Yes erases it, and Clear empties the figures with the points.
     f->prompter.prepareAnswer(true);
     w.PushCalibrationClear->click();
@@ -371,10 +371,11 @@ void TestCalibrationReport::unreadableSentencesGiveNoPoint()
     for (int k = 0; k < 40; ++k)
         QVERIFY(std::isfinite(w.mUserCalDataX[k]) && std::isfinite(w.mUserCalDataY[k]));
     const QImage image = paintGraph();
-    for (const auto& labels : {w.UserCalGraphX, w.UserCalGraphY})
-        for (const QLabel* label : labels)
-            QVERIFY2(!label->text().contains(QLatin1String("nan")) && !label->text().contains(QLatin1String("inf")),
-                     qPrintable(label->text()));
+    QList<const QLabel*> labels(w.UserCalGraphX.begin(), w.UserCalGraphX.end());
+    labels += QList<const QLabel*>(w.UserCalGraphY.begin(), w.UserCalGraphY.end());
+    for (const QLabel* label : labels)
+        QVERIFY2(!label->text().contains(QLatin1String("nan")) && !label->text().contains(QLatin1String("inf")),
+                 qPrintable(label->text()));
     int blue = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) blue += isBlue(image.pixel(x, y));
@@ -384,7 +385,6 @@ void TestCalibrationReport::unreadableSentencesGiveNoPoint()
     QVERIFY2(result.startsWith(QStringLiteral("Good calibration.")), qPrintable(result));
     QVERIFY2(result.endsWith(QStringLiteral("\n3 unreadable sentences ignored")), qPrintable(result));
     f->settle();
-    f->newLog();
     module("$h*\r\n$mpcal=d*\r\n");
     const QStringList log = f->newLog();
     QCOMPARE(log.size(), 1);

@@ -47,7 +47,8 @@ public:
         mLine.hostWrite(bytes, mNow);
         return true;
     }
-    bool waitForBytesWritten(int) override { return mOpen; }
+    qint64 bytesToWrite() const override { return 0; }
+    void discardOutput() override {}
     QByteArray readAll() override { return std::exchange(mReceived, {}); }
 
 private:
