@@ -30,6 +30,12 @@ void sendSetting(WdwMain& window, const QByteArray& command, const QString& logL
     window.SendData(command, true, fate);
 }
 
+// The radio buttons of one setting: both show it.
+QList<QWidget*> northReference(WdwMain& w) { return {w.RadioMagnetic, w.RadioTrue}; }
+QList<QWidget*> headingUnits(WdwMain& w) { return {w.RadioCompassDegrees, w.RadioCompassMils}; }
+QList<QWidget*> temperatureUnits(WdwMain& w) { return {w.RadioTemperatureCelsius, w.RadioTemperatureFahrenheit}; }
+QList<QWidget*> outputMode(WdwMain& w) { return {w.RadioVaroMode, w.RadioRawMode}; }
+
 // While the configuration read fills the controls, the handlers send nothing; what
 // the module reported is remembered as its value.
 bool reading(WdwMain& window, const QList<QWidget*>& controls)
@@ -82,14 +88,14 @@ void setDefault(WdwMain& w, QComboBox* popup, int row, Handler handler)
 
 void WdwMain::RadioMagnetic_Action()
 {
-    if (reading(*this, {RadioMagnetic, RadioTrue})) return;
-    sendSetting(*this, "sn=m", QStringLiteral("Change north reference to magnetic north."), {RadioMagnetic, RadioTrue});
+    if (reading(*this, northReference(*this))) return;
+    sendSetting(*this, "sn=m", QStringLiteral("Change north reference to magnetic north."), northReference(*this));
 }
 
 void WdwMain::RadioTrue_Action()
 {
-    if (reading(*this, {RadioMagnetic, RadioTrue})) return;
-    sendSetting(*this, "sn=t", QStringLiteral("Change north reference to true north."), {RadioMagnetic, RadioTrue});
+    if (reading(*this, northReference(*this))) return;
+    sendSetting(*this, "sn=t", QStringLiteral("Change north reference to true north."), northReference(*this));
 }
 
 void WdwMain::EditDeclination_LostFocus()
@@ -121,26 +127,26 @@ void WdwMain::PopupModuleBaudRate_Change()
 
 void WdwMain::RadioCompassDegrees_Action()
 {
-    if (reading(*this, {RadioCompassDegrees, RadioCompassMils})) return;
-    sendSetting(*this, "uc=d", QStringLiteral("Change heading units to degress."), {RadioCompassDegrees, RadioCompassMils});
+    if (reading(*this, headingUnits(*this))) return;
+    sendSetting(*this, "uc=d", QStringLiteral("Change heading units to degress."), headingUnits(*this));
 }
 
 void WdwMain::RadioCompassMils_Action()
 {
-    if (reading(*this, {RadioCompassDegrees, RadioCompassMils})) return;
-    sendSetting(*this, "uc=m", QStringLiteral("Change heading units to mils."), {RadioCompassDegrees, RadioCompassMils});
+    if (reading(*this, headingUnits(*this))) return;
+    sendSetting(*this, "uc=m", QStringLiteral("Change heading units to mils."), headingUnits(*this));
 }
 
 void WdwMain::RadioTemperatureCelsius_Action()
 {
-    if (reading(*this, {RadioTemperatureCelsius, RadioTemperatureFahrenheit})) return;
-    sendSetting(*this, "ut=c", QStringLiteral("Change temperature units to celsius."), {RadioTemperatureCelsius, RadioTemperatureFahrenheit});
+    if (reading(*this, temperatureUnits(*this))) return;
+    sendSetting(*this, "ut=c", QStringLiteral("Change temperature units to celsius."), temperatureUnits(*this));
 }
 
 void WdwMain::RadioTemperatureFahrenheit_Action()
 {
-    if (reading(*this, {RadioTemperatureCelsius, RadioTemperatureFahrenheit})) return;
-    sendSetting(*this, "ut=f", QStringLiteral("Change temperature units to fahrenheit."), {RadioTemperatureCelsius, RadioTemperatureFahrenheit});
+    if (reading(*this, temperatureUnits(*this))) return;
+    sendSetting(*this, "ut=f", QStringLiteral("Change temperature units to fahrenheit."), temperatureUnits(*this));
 }
 
 void WdwMain::CheckSingleCharacterHalt_Action()
@@ -183,14 +189,14 @@ void WdwMain::PopupAsicPeriod_Change()
 
 void WdwMain::RadioVaroMode_Action()
 {
-    if (reading(*this, {RadioVaroMode, RadioRawMode})) return;
-    sendSetting(*this, "sdo=t", QStringLiteral("Change output mode to Varo mode."), {RadioVaroMode, RadioRawMode});
+    if (reading(*this, outputMode(*this))) return;
+    sendSetting(*this, "sdo=t", QStringLiteral("Change output mode to Varo mode."), outputMode(*this));
 }
 
 void WdwMain::RadioRawMode_Action()
 {
-    if (reading(*this, {RadioVaroMode, RadioRawMode})) return;
-    sendSetting(*this, "sdo=r", QStringLiteral("Change output mode to raw mode."), {RadioVaroMode, RadioRawMode});
+    if (reading(*this, outputMode(*this))) return;
+    sendSetting(*this, "sdo=r", QStringLiteral("Change output mode to raw mode."), outputMode(*this));
 }
 
 void WdwMain::PushConfigurationDefault_Action()
