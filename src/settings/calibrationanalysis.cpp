@@ -394,14 +394,27 @@ CalibrationSums keptSums(const Screen& screen, const float* x, const float* y, q
 
 Screen screenPoints(const float* x, const float* y, qsizetype n)
 {
-    Screen screen = screenRoundMedian(x, y, n);
+    if (n < kMinPoints) return Screen();
+    // Worked out on at most kScreenSample points spread over the run: a screen needs
+    // the shape of the bulk, not every point of it, and a million points then cost one
+    // pass (the sums of what it keeps) instead of one per round.
+    std::vector<float> xs, ys;
+    const qsizetype step = sampleStep(n);
+    xs.reserve(size_t(n / step + 1));
+    ys.reserve(size_t(n / step + 1));
+    for (qsizetype k = 0; k < n; k += step) {
+        xs.push_back(x[k]);
+        ys.push_back(y[k]);
+    }
+    const qsizetype m = qsizetype(xs.size());
+    Screen screen = screenRoundMedian(xs.data(), ys.data(), m);
     if (!screen.active) return screen;
     // A wild point that passed the first screen moves the first fit; the second round
     // along a fit without it settles.
     for (int round = 0; round < 2; ++round) {
-        const Fit fit = fitEllipse(keptSums(screen, x, y, n));
+        const Fit fit = fitEllipse(keptSums(screen, xs.data(), ys.data(), m));
         if (!fit.ok) break;
-        const Screen along = screenAlong(fit.ellipse, x, y, n);
+        const Screen along = screenAlong(fit.ellipse, xs.data(), ys.data(), m);
         if (!along.active) break;
         screen = along;
     }

@@ -352,7 +352,8 @@ void WdwMain::CreateControls()
     StaticReadingHeadingValue->setFont(systemFont(80, true));
     // Below the current reading: how good the heading is, as a chart and figures.
     auto* chart = make<HeadingChart>(this, tab, "CanvasHeadingChart", {38, 433, 410, 96});
-    auto* statistics = make<HeadingFiguresLabel>(this, tab, "StaticHeadingStatistics", {38, 533, 330, 70});
+    // Up to the Reset button: the figures in the system's font need the room.
+    auto* statistics = make<HeadingFiguresLabel>(this, tab, "StaticHeadingStatistics", {38, 533, 340, 70});
     statistics->setFont(QApplication::font());
     blackText(statistics);
     auto* reset = make<QPushButton>(this, tab, "PushHeadingReset", {379, 582, 69, 20}, "Reset");

@@ -489,8 +489,10 @@ void TestFaults::calibrationGarbage()
                  qPrintable(QStringLiteral("point %1 at %2, %3").arg(k).arg(p.x()).arg(p.y())));
     }
     // Painting returns (a line from a point at INT_MIN would not), and shows the trace
-    // where it enters the plot.
-    const QImage picture = w.CanvasUserCalGraph->grab().toImage();
+    // where it enters the plot (the canvas alone: its grid lines are controls above it).
+    QImage picture(w.CanvasUserCalGraph->size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    w.CanvasUserCalGraph->render(&picture, QPoint(), QRegion(), QWidget::RenderFlags());
     const QPoint first = calgraph::edgePixel(s, w.mUserCalDataX[0], w.mUserCalDataY[0], width, height);
     QCOMPARE(QColor(picture.pixel(first)).rgb(), qRgb(0, 0, 255));
 }

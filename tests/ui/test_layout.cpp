@@ -153,7 +153,7 @@ void TestLayout::geometry_data()
         {"StaticReadingHeadingValue", {123, 201, 240, 80}},
         // Test: the heading's chart, figures and their reset below the current reading
         {"CanvasHeadingChart", {38, 433, 410, 96}},
-        {"StaticHeadingStatistics", {38, 533, 330, 70}},
+        {"StaticHeadingStatistics", {38, 533, 340, 70}},
         {"PushHeadingReset", {379, 582, 69, 20}},
         // Data Logger, System Log
         {"ListDataLog", {159, 150, 720, 420}},
