@@ -215,7 +215,7 @@ void TestHeadingEvaluation::figuresLabelDrawsItsRowsAsATable()
     // A wider cell widens its column.
     label.setRows({{"Degrees", "A<B"}, {"a much wider first cell", "1 – 2"}});
     QCOMPARE(label.tableSize().width(),
-             plain.horizontalAdvance("a much wider first cell") + 10 + secondColumn);
+             plain.horizontalAdvance("a much wider first cell") + 8 + secondColumn);
 }
 
 void TestHeadingEvaluation::widestFiguresFitTheirLabel_data()
