@@ -1,7 +1,7 @@
 // The calibration analysis of a million points: prints the cost of taking one point
-// into the running sums, and the milliseconds the analysis (fit, coverage, worst
-// heading error, verdict) takes once the points are in. A full turn lets the coverage
-// stop early; an arc of 300 degrees makes it read every point.
+// into the running sums, and the milliseconds the analysis (screening out wild points,
+// fit, coverage, worst heading error, verdict) takes once the points are in. A full
+// turn lets the coverage stop early; an arc of 300 degrees makes it read every point.
 //
 //   calanalysis_bench [POINTS]
 #include <QtGlobal>
@@ -45,7 +45,7 @@ void run(const char* what, int points, double spanDegrees)
     calanalysis::Analysis a;
     for (int r = 0; r < repeats; ++r) {
         const double start = cpuMs();
-        a = calanalysis::analyse(sums, x.data(), y.data(), points);
+        a = calanalysis::analyse(x.data(), y.data(), points);
         const double ms = cpuMs() - start;
         best = std::min(best, ms);
         total += ms;

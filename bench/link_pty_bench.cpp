@@ -64,7 +64,7 @@ int main(int argc, char** argv)
                 static_cast<long long>(window.mInputStr.size()), seconds,
                 window.mInputStr.size() / seconds / 1e6, window.mInputStr.size() / seconds / 5760);
 
-    // Sending: one command, written and waited for.
+    // Sending: one command, handed to the device and read back by the far end.
     const int commands = 2000;
     timer.restart();
     for (int i = 0; i < commands; ++i) {

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <cmath>
 
 #include "../readings/headingevaluation.h"
 #include "../settings/calibrationreport.h"
@@ -167,6 +168,7 @@ private:
             if (reading) {
                 setPair(w.RadioVaroMode, w.RadioRawMode, valueIs(reply, "t"));
                 w.mReadConfiguration = false;  // the last reply of the configuration read
+                w.RememberModuleValues();
             } else if (w.mTestGoing || w.mDataLogging) {
                 send("go");
                 if (w.mDataLogging) w.mDataLoggingNow = true;
@@ -271,11 +273,17 @@ private:
         } else if (w.mDataLoggingNow) {
             w.UpdateDataLog(mLine);
         } else if (w.mUserCalibration) {
+            const float x = wordValue("X", endMark), y = wordValue("Y", endMark);
+            // A number beyond a float's range is no reading: no point, but counted.
+            if (!std::isfinite(x) || !std::isfinite(y)) {
+                w.calibrationReport()->unreadableSentence();
+                return;
+            }
             const qsizetype n = w.mUserCalDataCount;
             w.mUserCalDataX.resize(n + 1);
             w.mUserCalDataY.resize(n + 1);
-            w.mUserCalDataX[n] = wordValue("X", endMark);
-            w.mUserCalDataY[n] = wordValue("Y", endMark);
+            w.mUserCalDataX[n] = x;
+            w.mUserCalDataY[n] = y;
             w.mUserCalDataCount = qint32(n + 1);
             w.CanvasUserCalGraph->clearBackdropAndRepaint();
         }

@@ -89,27 +89,23 @@ bool QtSerialPort::write(const QByteArray& bytes)
         reportLost(QStringLiteral("write failed: %1").arg(mPort->errorString()));
         return false;
     }
-    return true;
+    // Handed to the device now if it takes them (QSerialPort would wait for the event
+    // loop). A line held by XOFF takes nothing: asking it would only fail, so the bytes
+    // wait for the device to become writable.
+    pollfd writable{int(mPort->handle()), POLLOUT, 0};
+    if (::poll(&writable, 1, 0) == 1 && (writable.revents & POLLOUT)) mPort->flush();
+    return mOpened;
 }
 
-bool QtSerialPort::waitForBytesWritten(int msecs)
+qint64 QtSerialPort::bytesToWrite() const { return mOpened ? mPort->bytesToWrite() : 0; }
+
+void QtSerialPort::discardOutput()
 {
-    const QDeadlineTimer deadline(msecs);
-    // QSerialPort's own wait also gives up early when a read in between fails, which
-    // noise on the line can make happen without the device going anywhere.
-    while (mOpened && mPort->bytesToWrite() > 0) {
-        if (deadline.hasExpired()) {
-            // Held up by the far end (XOFF) or a line too slow: the bytes are given up
-            // rather than sent at some later moment, and the port stays open.
-            mPort->clear(QSerialPort::Output);
-            mPort->clearError();
-            return false;
-        }
-        if (!mPort->waitForBytesWritten(int(deadline.remainingTime())) &&
-            mPort->error() == QSerialPort::TimeoutError)
-            mPort->clearError();
-    }
-    return mOpened;
+    // Held up by the far end (XOFF) or a line too slow: the bytes are given up rather
+    // than sent at some later moment, and the port stays open.
+    if (!mOpened) return;
+    mPort->clear(QSerialPort::Output);
+    mPort->clearError();
 }
 
 QByteArray QtSerialPort::readAll() { return mPort->readAll(); }

@@ -20,7 +20,8 @@ public:
     bool open(const LineSettings& settings) override;
     bool isOpen() const override;
     bool write(const QByteArray& bytes) override;
-    bool waitForBytesWritten(int msecs) override;
+    qint64 bytesToWrite() const override;
+    void discardOutput() override;
     QByteArray readAll() override;
     QString devicePath() const override { return mLocation; }
     QString openFailure() const override { return mOpenFailure; }

@@ -13,6 +13,7 @@
 #include "../ui/wdwmain.h"
 #include "linkstate.h"
 #include "modulefinder.h"
+#include "sendwatch.h"
 
 void WdwMain::PopupSerialPort_Open()
 {
@@ -71,6 +72,8 @@ void WdwMain::PushButton1_Action()
 
 bool WdwMain::OpenSerialPort(qint32 portIndex, qint32 baudRate)
 {
+    // Commands still waiting belong to the line that closes now.
+    mSendWatch->forget();
     if (SerPort) SerPort->close();
     // By name: the row's place in the system's list may have changed. Ports that share
     // a name are told apart by their order.
@@ -146,28 +149,51 @@ void WdwMain::TryOpenSerialAndConnect()
 
 void WdwMain::SendData(const QByteArray& command, bool carriageReturn)
 {
-    SendData(command, carriageReturn, mBaudRate);
+    SendData(command, carriageReturn, CommandFate(), mBaudRate);
 }
 
 void WdwMain::SendData(const QByteArray& command, bool carriageReturn, qint32 lineRate)
 {
-    if (!mSerialPortAvailable || !SerPort) return;
+    SendData(command, carriageReturn, CommandFate(), lineRate);
+}
+
+void WdwMain::SendData(const QByteArray& command, bool carriageReturn, const CommandFate& fate)
+{
+    SendData(command, carriageReturn, fate, mBaudRate);
+}
+
+void WdwMain::SendData(const QByteArray& command, bool carriageReturn, const CommandFate& fate,
+                       qint32 lineRate)
+{
+    if (!mSerialPortAvailable || !SerPort) {
+        // Dropped without a word, as with no port the window has always gone on as if
+        // the module had been told.
+        if (fate.sent) fate.sent();
+        return;
+    }
     QByteArray bytes = command;
     if (carriageReturn) bytes += '\r';
-    // Ten bits a byte on the line, plus a margin for the driver.
-    const int msecs = int(qint64(bytes.size()) * 10 * 1000 / qMax(lineRate, 1)) + 1000;
     if (!SerPort->write(bytes)) {
         SerPort_Lost(QStringLiteral("write failed"));
         return;
     }
-    if (SerPort->waitForBytesWritten(msecs)) return;
-    if (!SerPort->isOpen()) {
-        SerPort_Lost(QStringLiteral("write failed"));
-        return;
-    }
-    // A held or slow line is no lost port: this command is given up, and said so.
-    NewSystemLogEvent(QStringLiteral("Serial port %1 is held up: \"%2\" was not sent.")
-                          .arg(SerPort->name(), QString::fromLatin1(command)));
+    // Never waited for: a held or slow line is watched from the event loop, so the
+    // window answers the next click at once.
+    mSendWatch->queued(command, bytes.size(), lineRate, fate);
+}
+
+void WdwMain::CreateSendWatch()
+{
+    SendWatch::Port port;
+    port.waitingBytes = [this] { return LinkIsLive() ? SerPort->bytesToWrite() : 0; };
+    port.discard = [this] {
+        if (LinkIsLive()) SerPort->discardOutput();
+    };
+    // A held or slow line is no lost port: the burst is given up, and said so once.
+    port.heldUp = [this](const QList<QByteArray>& commands) {
+        NewSystemLogEvent(heldUpText(SerPort ? SerPort->name() : QString(), commands));
+    };
+    mSendWatch = new SendWatch(std::move(port), this);
 }
 
 void WdwMain::SerPort_DataAvailable()
@@ -248,6 +274,7 @@ void WdwMain::ShowLostPortRow()
 void WdwMain::CloseLink(int lampCode)
 {
     mModuleFinder->abandon();
+    mSendWatch->forget();
     if (SerPort) SerPort->close();
     mSerialPortAvailable = false;
     mConnected = false;

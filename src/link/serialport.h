@@ -34,13 +34,14 @@ public:
     virtual bool open(const LineSettings& settings) = 0;
     // False from the moment the port is closed or reported lost.
     virtual bool isOpen() const = 0;
-    // Returns false when the port could not take the bytes (a lost port).
+    // Takes the bytes without waiting for the line; they leave as it allows. Returns
+    // false when the port could not take them (a lost port).
     virtual bool write(const QByteArray& bytes) = 0;
-    // Blocks until everything written has left the port. Returns false when it did
-    // not: either the port failed (then it is no longer open), or the line is held
-    // (the module's XOFF) or too slow, and what had not left is given up while the
-    // port stays open.
-    virtual bool waitForBytesWritten(int msecs) = 0;
+    // Bytes written that have not left yet: the line is held (the module's XOFF) or
+    // slow. Never waits.
+    virtual qint64 bytesToWrite() const = 0;
+    // Gives up the bytes that have not left; the port stays open.
+    virtual void discardOutput() = 0;
     virtual QByteArray readAll() = 0;
     // The device file behind the port, empty when it has none (a simulated module).
     virtual QString devicePath() const { return {}; }

@@ -30,9 +30,8 @@ const QColor kText(0, 0, 0);
 HeadingChart::HeadingChart(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
-    QFont small = QApplication::font();
-    small.setPixelSize(10);
-    setFont(small);
+    // The tick labels are read at a glance: the system's own font, never smaller.
+    setFont(QApplication::font());
 }
 
 void HeadingChart::setTrace(const headingchart::Trace* trace, double endTime)

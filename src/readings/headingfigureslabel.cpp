@@ -5,7 +5,7 @@
 #include <algorithm>
 
 namespace {
-constexpr int kColumnGap = 10;  // before every column but the first
+constexpr int kColumnGap = 8;  // before every column but the first
 }
 
 HeadingFiguresLabel::HeadingFiguresLabel(QWidget* parent) : QLabel(parent)

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "../readings/tableexport.h"
+#include "../ui/prompter.h"
 #include "../ui/controls.h"
 #include "../ui/wdwmain.h"
 #include "calibrationreport.h"
@@ -46,6 +47,8 @@ void WdwMain::PushCalibrationStart_Action()
 
 void WdwMain::PushCalibrationClear_Action()
 {
+    // The module's stored calibration goes at once and cannot be had back.
+    if (!mEnv.prompter->question(QStringLiteral("Erase the calibration stored in the module?"))) return;
     NewSystemLogEvent(QStringLiteral("Clearing calibration"));
     SendData("cc", true);
     mUserCalDataCount = 0;

@@ -13,9 +13,6 @@ namespace {
 using Mat3 = std::array<std::array<double, 3>, 3>;
 using Vec3 = std::array<double, 3>;
 
-// Readings beyond this are garbled numbers: their fourth powers would overflow the sums.
-constexpr double kLargestReading = 1e18;
-
 Mat3 multiply(const Mat3& a, const Mat3& b)
 {
     Mat3 r{};
@@ -164,6 +161,8 @@ QString coverageText(const Analysis& a)
 
 void CalibrationSums::add(double x, double y)
 {
+    // A garbled reading is left out: its fourth power (1e72 and beyond, infinity or
+    // NaN) would leave nothing of the sound points in the sums.
     if (!(std::fabs(x) <= kLargestReading) || !(std::fabs(y) <= kLargestReading)) return;
     if (mCount == 0) {
         mRefX = x;
@@ -209,9 +208,9 @@ Fit fitEllipse(const CalibrationSums& sums)
             s3[a][b] = N(kExpI[3 + a] + kExpI[3 + b], kExpJ[3 + a] + kExpJ[3 + b]);
         }
     }
-    // The linear part follows from the quadratic one: t = -s3^-1 s2^T.
+    // The linear part follows from the quadratic one: t = -s3^-1 s2^T. About the mean,
+    // s3's determinant is the spread checked above, so it is no smaller than 1e-10.
     const double det3 = determinant(s3);
-    if (!(std::fabs(det3) > 1e-12)) return out;
     Mat3 inv3{};
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) {
@@ -294,6 +293,134 @@ Fit fitEllipse(const CalibrationSums& sums)
     return out;
 }
 
+bool Screen::keeps(double x, double y) const
+{
+    if (!(std::fabs(x) <= kLargestReading) || !(std::fabs(y) <= kLargestReading)) return false;
+    if (!active) return true;
+    const double dx = x - centreX, dy = y - centreY;
+    const double u = (dx * cosTilt + dy * sinTilt) / major;
+    const double v = (dy * cosTilt - dx * sinTilt) / minor;
+    const double distance = std::sqrt(u * u + v * v);
+    return distance >= low && distance <= high;
+}
+
+namespace {
+// Every step-th point, so that at most about kScreenSample are looked at.
+qsizetype sampleStep(qsizetype n) { return std::max<qsizetype>(1, n / kScreenSample); }
+
+// The value below which the given share of the values lies; reorders them.
+double quantile(std::vector<double>& values, double share)
+{
+    if (values.empty()) return 0;
+    const auto at = values.begin() + qsizetype(share * double(values.size() - 1));
+    std::nth_element(values.begin(), at, values.end());
+    return *at;
+}
+
+// The distances of the sampled readings from the screen's centre, on its scale.
+std::vector<double> sampledDistances(const Screen& scale, const float* x, const float* y, qsizetype n)
+{
+    Screen all = scale;
+    all.low = -std::numeric_limits<double>::infinity();
+    all.high = std::numeric_limits<double>::infinity();
+    std::vector<double> distances;
+    const qsizetype step = sampleStep(n);
+    distances.reserve(size_t(n / step + 1));
+    for (qsizetype k = 0; k < n; k += step) {
+        if (!all.keeps(x[k], y[k])) continue;
+        const double dx = x[k] - scale.centreX, dy = y[k] - scale.centreY;
+        const double u = (dx * scale.cosTilt + dy * scale.sinTilt) / scale.major;
+        const double v = (dy * scale.cosTilt - dx * scale.sinTilt) / scale.minor;
+        distances.push_back(std::sqrt(u * u + v * v));
+    }
+    return distances;
+}
+}  // namespace
+
+Screen screenRoundMedian(const float* x, const float* y, qsizetype n)
+{
+    Screen s;
+    if (n < kMinPoints) return s;
+    std::vector<double> xs, ys;
+    const qsizetype step = sampleStep(n);
+    for (qsizetype k = 0; k < n; k += step) {
+        if (!s.keeps(x[k], y[k])) continue;
+        xs.push_back(x[k]);
+        ys.push_back(y[k]);
+    }
+    if (xs.empty()) return s;
+    s.centreX = quantile(xs, 0.5);
+    s.centreY = quantile(ys, 0.5);
+    std::vector<double> distances = sampledDistances(s, x, y, n);
+    // Nine in ten points lie within this of the median; a point several times
+    // farther out is no reading of this field.
+    const double bulk = quantile(distances, 0.9);
+    s.active = true;
+    s.low = 0;
+    s.high = kFarOutFactor * bulk;
+    return s;
+}
+
+Screen screenAlong(const Ellipse& e, const float* x, const float* y, qsizetype n)
+{
+    Screen s;
+    s.centreX = e.centreX;
+    s.centreY = e.centreY;
+    const double phi = e.tiltDegrees * std::numbers::pi / 180;
+    s.cosTilt = std::cos(phi);
+    s.sinTilt = std::sin(phi);
+    s.major = e.major;
+    s.minor = e.minor;
+    std::vector<double> distances = sampledDistances(s, x, y, n);
+    if (distances.empty() || !(e.minor > 0)) return Screen();
+    const double median = quantile(distances, 0.5);
+    for (double& d : distances) d = std::fabs(d - median);
+    // 1.4826 median absolute deviations make one standard deviation of normal noise.
+    const double deviation = 1.4826 * quantile(distances, 0.5);
+    const double band = std::max(kOutlierDeviations * deviation, kLeastBand);
+    s.active = true;
+    s.low = median - band;
+    s.high = median + band;
+    return s;
+}
+
+CalibrationSums keptSums(const Screen& screen, const float* x, const float* y, qsizetype n)
+{
+    CalibrationSums sums;
+    for (qsizetype k = 0; k < n; ++k)
+        if (screen.keeps(x[k], y[k])) sums.add(x[k], y[k]);
+    return sums;
+}
+
+Screen screenPoints(const float* x, const float* y, qsizetype n)
+{
+    if (n < kMinPoints) return Screen();
+    // Worked out on at most kScreenSample points spread over the run: a screen needs
+    // the shape of the bulk, not every point of it, and a million points then cost one
+    // pass (the sums of what it keeps) instead of one per round.
+    std::vector<float> xs, ys;
+    const qsizetype step = sampleStep(n);
+    xs.reserve(size_t(n / step + 1));
+    ys.reserve(size_t(n / step + 1));
+    for (qsizetype k = 0; k < n; k += step) {
+        xs.push_back(x[k]);
+        ys.push_back(y[k]);
+    }
+    const qsizetype m = qsizetype(xs.size());
+    Screen screen = screenRoundMedian(xs.data(), ys.data(), m);
+    if (!screen.active) return screen;
+    // A wild point that passed the first screen moves the first fit; the second round
+    // along a fit without it settles.
+    for (int round = 0; round < 2; ++round) {
+        const Fit fit = fitEllipse(keptSums(screen, xs.data(), ys.data(), m));
+        if (!fit.ok) break;
+        const Screen along = screenAlong(fit.ellipse, xs.data(), ys.data(), m);
+        if (!along.active) break;
+        screen = along;
+    }
+    return screen;
+}
+
 namespace {
 // Sectors are found without an arc tangent, which would dominate a pass over a million
 // points: the direction is folded into the upper half plane, where the pseudo-angle
@@ -324,12 +451,14 @@ struct SectorTable {
 };
 }  // namespace
 
-std::uint64_t coveredSectors(const float* x, const float* y, qsizetype n, double cx, double cy)
+std::uint64_t coveredSectors(const float* x, const float* y, qsizetype n, double cx, double cy,
+                             const Screen& screen)
 {
     static const SectorTable table;
     constexpr std::uint64_t all = (std::uint64_t(1) << kSectors) - 1;
     std::uint64_t mask = 0;
     for (qsizetype k = 0; k < n; ++k) {
+        if (screen.active && !screen.keeps(x[k], y[k])) continue;
         double dx = double(x[k]) - cx, dy = double(y[k]) - cy;
         int base = 0;
         if (dy < 0 || (dy == 0 && dx < 0)) {
@@ -413,10 +542,12 @@ Verdict verdictOf(const Analysis& a)
     return Verdict::Good;
 }
 
-Analysis analyse(const CalibrationSums& sums, const float* x, const float* y, qsizetype n, bool headingError)
+Analysis analyse(const CalibrationSums& sums, const Screen& screen, const float* x, const float* y,
+                 qsizetype n, bool headingError)
 {
     Analysis a;
-    a.points = n;
+    a.points = sums.count();
+    a.outliers = n - sums.count();
     a.fit = fitEllipse(sums);
     if (a.fit.ok) {
         const Ellipse& e = a.fit.ellipse;
@@ -425,14 +556,42 @@ Analysis analyse(const CalibrationSums& sums, const float* x, const float* y, qs
         a.offsetShare = a.offset / a.radius;
         a.ratio = e.minor / e.major;
         a.residualShare = a.fit.rmsDistance / a.radius;
-        a.sectors = sectorCount(coveredSectors(x, y, n, e.centreX, e.centreY));
+        a.sectors = sectorCount(coveredSectors(x, y, n, e.centreX, e.centreY, screen));
         if (headingError) a.worstErrorDegrees = worstHeadingError(e);
         for (double v : {a.radius, a.offset, a.offsetShare, a.ratio, a.residualShare, a.worstErrorDegrees})
             if (!std::isfinite(v)) a.fit.ok = false;
     }
-    if (!a.fit.ok) a = Analysis{n};
+    if (!a.fit.ok) a = Analysis{sums.count(), n - sums.count()};
     a.verdict = verdictOf(a);
     return a;
+}
+
+Analysis analyse(const float* x, const float* y, qsizetype n, bool headingError)
+{
+    const Screen screen = screenPoints(x, y, n);
+    return analyse(keptSums(screen, x, y, n), screen, x, y, n, headingError);
+}
+
+void RunningAnalysis::feed(const float* x, const float* y, qsizetype n)
+{
+    if (n < mFed) clear();
+    for (; mFed < n; ++mFed)
+        if (mScreen.keeps(x[mFed], y[mFed])) mSums.add(x[mFed], y[mFed]);
+    if (n >= kMinPoints && n >= mScreenedAt + mScreenedAt / 4 + 1) rescreen(x, y, n);
+}
+
+Analysis RunningAnalysis::analyse(const float* x, const float* y, qsizetype n, bool full)
+{
+    feed(x, y, n);
+    if (full && mScreenedAt != n) rescreen(x, y, n);
+    return calanalysis::analyse(mSums, mScreen, x, y, n, full);
+}
+
+void RunningAnalysis::rescreen(const float* x, const float* y, qsizetype n)
+{
+    mScreen = screenPoints(x, y, n);
+    mSums = keptSums(mScreen, x, y, n);
+    mScreenedAt = n;
 }
 
 QString formatReading(double value, double radius)
@@ -461,12 +620,26 @@ QString guidanceText(const Analysis& a)
     return pointsText(a.points) + QLatin1Char('\n') + next;
 }
 
-QString stoppedText(const Analysis& a) { return pointsText(a.points) + QStringLiteral(", ") + coverageText(a); }
+QString stoppedText(const Analysis& a) { return pointsText(a.points); }
+
+QString leftOutText(const Analysis& a)
+{
+    QStringList parts;
+    if (a.outliers == 1) parts << QStringLiteral("1 outlier left out");
+    if (a.outliers > 1) parts << QStringLiteral("%1 outliers left out").arg(a.outliers);
+    if (a.unreadable == 1) parts << QStringLiteral("1 unreadable sentence ignored");
+    if (a.unreadable > 1) parts << QStringLiteral("%1 unreadable sentences ignored").arg(a.unreadable);
+    return parts.join(QStringLiteral(", "));
+}
 
 QString resultText(const Analysis& a)
 {
-    if (!a.fit.ok)
-        return QStringLiteral("Not enough data: a calibration needs at least five points spread round a circle.");
+    const QString leftOut = leftOutText(a);
+    if (!a.fit.ok) {
+        const QString text =
+            QStringLiteral("Not enough data: a calibration needs at least five points spread round a circle.");
+        return leftOut.isEmpty() ? text : text + QLatin1Char('\n') + leftOut;
+    }
     QString verdict;
     switch (a.verdict) {
     case Verdict::Good: verdict = QStringLiteral("Good calibration."); break;
@@ -495,17 +668,20 @@ QString resultText(const Analysis& a)
     lines << QStringLiteral("Fit residual: %1 of the field").arg(percent(a.residualShare));
     lines << QStringLiteral("Coverage: ") + coverageText(a);
     lines << QStringLiteral("Worst heading error uncorrected: %1").arg(degrees(a.worstErrorDegrees));
+    if (!leftOut.isEmpty()) lines << leftOut;
     return lines.join(QLatin1Char('\n'));
 }
 
 QString logText(const Analysis& a)
 {
-    if (!a.fit.ok) return QStringLiteral("Calibration result: not enough data (%1 points)").arg(a.points);
+    const QString leftOut = leftOutText(a);
+    const QString more = leftOut.isEmpty() ? QString() : QStringLiteral(", ") + leftOut;
+    if (!a.fit.ok) return QStringLiteral("Calibration result: not enough data (%1 points%2)").arg(a.points).arg(more);
     return QStringLiteral("Calibration result: %1; hard iron %2 (%3 of the field), soft-iron ratio %4, "
-                          "residual %5, %6, worst heading error uncorrected %7")
+                          "residual %5, %6, worst heading error uncorrected %7%8")
         .arg(verdictText(a.verdict), formatReading(a.offset, a.radius), percent(a.offsetShare),
              QString::number(a.ratio, 'f', 3), percent(a.residualShare), coverageText(a),
-             degrees(a.worstErrorDegrees));
+             degrees(a.worstErrorDegrees), more);
 }
 
 }  // namespace calanalysis

@@ -8,17 +8,29 @@ namespace calgraph {
 
 Scaling scale(const float* x, const float* y, int n)
 {
-    Scaling s;
-    s.xMin = s.xMax = x[0];
-    s.yMin = s.yMax = y[0];
+    float xMin = x[0], xMax = x[0], yMin = y[0], yMax = y[0];
     for (int k = 1; k < n; ++k) {
-        if (x[k] < s.xMin) s.xMin = x[k];
-        if (x[k] > s.xMax) s.xMax = x[k];
-        if (y[k] < s.yMin) s.yMin = y[k];
-        if (y[k] > s.yMax) s.yMax = y[k];
+        if (x[k] < xMin) xMin = x[k];
+        if (x[k] > xMax) xMax = x[k];
+        if (y[k] < yMin) yMin = y[k];
+        if (y[k] > yMax) yMax = y[k];
     }
+    return scaleOfRanges(xMin, xMax, yMin, yMax);
+}
+
+Scaling scaleOfRanges(double xMin, double xMax, double yMin, double yMax)
+{
+    Scaling s;
+    s.xMin = float(xMin);
+    s.xMax = float(xMax);
+    s.yMin = float(yMin);
+    s.yMax = float(yMax);
     s.xScale = (s.xMax - s.xMin) / float(kDivisions);
     s.yScale = (s.yMax - s.yMin) / float(kDivisions);
+    // Readings near a float's limits on both sides make the range infinite in single
+    // precision; in double it is not.
+    if (std::isinf(s.xScale)) s.xScale = float((double(s.xMax) - double(s.xMin)) / kDivisions);
+    if (std::isinf(s.yScale)) s.yScale = float((double(s.yMax) - double(s.yMin)) / kDivisions);
     const float shared = s.xScale > s.yScale ? s.xScale : s.yScale;
     s.xScale = shared;
     s.yScale = shared;
@@ -81,6 +93,12 @@ QPoint pixel(const Scaling& s, float x, float y, int w, int h)
     const double px = (double(x) - double(s.xMin)) / double(s.xScale) * xStep;
     const double py = h - (double(y) - double(s.yMin)) / double(s.yScale) * yStep;
     return QPoint(onPlotOrMargin(px, w), onPlotOrMargin(py, h));
+}
+
+QPoint edgePixel(const Scaling& s, float x, float y, int w, int h)
+{
+    const QPoint p = pixel(s, x, y, w, h);
+    return QPoint(std::clamp(p.x(), 0, w), std::clamp(p.y(), 0, h));
 }
 
 void drawPolyline(QImage& image, const QPolygon& points, QRgb colour)

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVector>
 
+#include <algorithm>
+
 namespace calgraph {
 
 inline constexpr int kDivisions = 14;
@@ -21,6 +23,9 @@ struct Scaling {
 // Ranges and scales of the first n points (n >= 1): the larger range sets one scale
 // for both axes; an axis whose range is zero then gets 1.0 on its own.
 Scaling scale(const float* x, const float* y, int n);
+// The same over the points for which keep(k) holds, or over all when it holds for none.
+template <typename Keep>
+Scaling scale(const float* x, const float* y, int n, Keep keep);
 
 // "-#0.00": at least one integer digit, two decimals, a minus only when the value
 // shows as negative (a negative that rounds to zero reads "0.00").
@@ -33,10 +38,35 @@ QStringList verticalLabels(const Scaling& s);
 
 // Pixel of a point on a plot of width w and height h (usable square), truncated.
 QPoint pixel(const Scaling& s, float x, float y, int w, int h);
+// The same, moved onto the plot's nearest edge when it lies beyond it.
+QPoint edgePixel(const Scaling& s, float x, float y, int w, int h);
 
 // Joins the points in order with one-pixel lines (both ends drawn) straight into a
 // 32-bit image; pixels outside the image are skipped. Far faster than QPainter for
 // the short segments of a long calibration run.
 void drawPolyline(QImage& image, const QPolygon& points, QRgb colour);
+
+Scaling scaleOfRanges(double xMin, double xMax, double yMin, double yMax);
+
+template <typename Keep>
+Scaling scale(const float* x, const float* y, int n, Keep keep)
+{
+    double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+    bool any = false;
+    for (int k = 0; k < n; ++k) {
+        if (!keep(k)) continue;
+        if (!any) {
+            xMin = xMax = x[k];
+            yMin = yMax = y[k];
+            any = true;
+            continue;
+        }
+        xMin = std::min(xMin, double(x[k]));
+        xMax = std::max(xMax, double(x[k]));
+        yMin = std::min(yMin, double(y[k]));
+        yMax = std::max(yMax, double(y[k]));
+    }
+    return any ? scaleOfRanges(xMin, xMax, yMin, yMax) : scale(x, y, n);
+}
 
 }  // namespace calgraph

@@ -13,7 +13,8 @@ CalibrationReport::CalibrationReport(QLabel* guidance, QLabel* result, QObject* 
 
 void CalibrationReport::reset()
 {
-    mSums.clear();
+    mRunning.clear();
+    mUnreadable = 0;
     mFed = 0;
     mAnalysedAt = -1;
     mAnalysedFully = false;
@@ -46,15 +47,22 @@ void CalibrationReport::refresh(const float* x, const float* y, qsizetype n)
 {
     // Fewer points than taken in: the store was emptied without a word to us.
     if (n < mFed) reset();
-    for (; mFed < n; ++mFed) mSums.add(x[mFed], y[mFed]);
+    mFed = n;
     // While the points come in only the guidance and the overlay are shown: the worst
     // heading error waits for the result.
     const bool fully = mPhase != Phase::Collecting;
     if (mAnalysedAt != mFed || (fully && !mAnalysedFully)) {
-        mAnalysis = calanalysis::analyse(mSums, x, y, mFed, fully);
+        mAnalysis = mRunning.analyse(x, y, n, fully);
         mAnalysedAt = mFed;
         mAnalysedFully = fully;
     }
+    mAnalysis.unreadable = mUnreadable;
+    showLabels();
+}
+
+void CalibrationReport::unreadableSentence()
+{
+    mAnalysis.unreadable = ++mUnreadable;
     showLabels();
 }
 

@@ -26,15 +26,21 @@ public:
     QString finished(const float* x, const float* y, qsizetype n);
     // Takes in the points not yet seen and updates the labels.
     void refresh(const float* x, const float* y, qsizetype n);
+    // A sentence whose X or Y was no finite number arrived: it gave no point.
+    void unreadableSentence();
     // The fitted ellipse and a cross at its centre, on the graph's scale (w by h usable),
     // drawn into the graph's off-screen image before the trace.
     void paintOverlay(QImage& image, const calgraph::Scaling& s, int w, int h) const;
 
     const calanalysis::Analysis& analysis() const { return mAnalysis; }
+    // Which points the figures, the coverage and the graph's scale leave out.
+    const calanalysis::Screen& screen() const { return mRunning.screen(); }
     // Changes whenever the point store is emptied.
     quint64 generation() const { return mGeneration; }
 
     static QColor overlayColour() { return QColor(230, 100, 0); }
+    // Of the points left out, drawn at the graph's edge.
+    static QColor outlierColour() { return QColor(220, 0, 140); }
 
 private:
     enum class Phase { Idle, Collecting, Stopped };
@@ -43,8 +49,9 @@ private:
     QLabel* mGuidance;
     QLabel* mResult;
     Phase mPhase = Phase::Idle;
-    calanalysis::CalibrationSums mSums;
-    qsizetype mFed = 0;           // points of the store taken into the sums
+    calanalysis::RunningAnalysis mRunning;
+    qint64 mUnreadable = 0;
+    qsizetype mFed = 0;           // points of the store taken in
     qsizetype mAnalysedAt = -1;   // mFed when mAnalysis was worked out
     bool mAnalysedFully = false;  // with the worst heading error, which only the result shows
     calanalysis::Analysis mAnalysis;

@@ -7,17 +7,42 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 
+#include "../link/outgoingcommands.h"
 #include "../ui/controls.h"
 #include "../ui/wdwmain.h"
+#include "modulevalues.h"
 
 namespace {
 using Handler = void (WdwMain::*)();
 
-// One setting: the command first, then its log line.
-void sendSetting(WdwMain& window, const QByteArray& command, const QString& logLine)
+// One setting: the command, and its log line once it has left. A command the held
+// line never let through is not logged as a change: its controls show the module's
+// value again.
+void sendSetting(WdwMain& window, const QByteArray& command, const QString& logLine,
+                 const QList<QWidget*>& controls)
 {
-    window.SendData(command, true);
-    window.NewSystemLogEvent(logLine);
+    CommandFate fate;
+    fate.sent = [&window, logLine, controls] {
+        window.NewSystemLogEvent(logLine);
+        for (QWidget* control : controls) window.moduleValues().remember(control);
+    };
+    fate.notSent = [&window, controls] { window.ShowModuleValues(controls); };
+    window.SendData(command, true, fate);
+}
+
+// The radio buttons of one setting: both show it.
+QList<QWidget*> northReference(WdwMain& w) { return {w.RadioMagnetic, w.RadioTrue}; }
+QList<QWidget*> headingUnits(WdwMain& w) { return {w.RadioCompassDegrees, w.RadioCompassMils}; }
+QList<QWidget*> temperatureUnits(WdwMain& w) { return {w.RadioTemperatureCelsius, w.RadioTemperatureFahrenheit}; }
+QList<QWidget*> outputMode(WdwMain& w) { return {w.RadioVaroMode, w.RadioRawMode}; }
+
+// While the configuration read fills the controls, the handlers send nothing; what
+// the module reported is remembered as its value.
+bool reading(WdwMain& window, const QList<QWidget*>& controls)
+{
+    if (!window.mReadConfiguration) return false;
+    for (QWidget* control : controls) window.moduleValues().remember(control);
+    return true;
 }
 
 // The handler bound to a radio button's selection, or none for a button that has none.
@@ -63,19 +88,19 @@ void setDefault(WdwMain& w, QComboBox* popup, int row, Handler handler)
 
 void WdwMain::RadioMagnetic_Action()
 {
-    if (mReadConfiguration) return;
-    sendSetting(*this, "sn=m", QStringLiteral("Change north reference to magnetic north."));
+    if (reading(*this, northReference(*this))) return;
+    sendSetting(*this, "sn=m", QStringLiteral("Change north reference to magnetic north."), northReference(*this));
 }
 
 void WdwMain::RadioTrue_Action()
 {
-    if (mReadConfiguration) return;
-    sendSetting(*this, "sn=t", QStringLiteral("Change north reference to true north."));
+    if (reading(*this, northReference(*this))) return;
+    sendSetting(*this, "sn=t", QStringLiteral("Change north reference to true north."), northReference(*this));
 }
 
 void WdwMain::EditDeclination_LostFocus()
 {
-    if (mReadConfiguration) return;
+    if (reading(*this, {EditDeclination})) return;
     // Sent as typed, unchecked: the module's reply is the check. A pasted line break
     // would end the command early and turn the rest into a second command, so carriage
     // returns and line feeds are dropped.
@@ -84,7 +109,7 @@ void WdwMain::EditDeclination_LostFocus()
     declination.remove(QLatin1Char('\n'));
     sendSetting(*this, "mag_dec=" + declination.toUtf8(),
                 QStringLiteral("Change declination angle to ") + declination +
-                    QStringLiteral(" degrees."));
+                    QStringLiteral(" degrees."), {EditDeclination});
 }
 
 void WdwMain::PopupModuleBaudRate_Change()
@@ -103,76 +128,76 @@ void WdwMain::PopupModuleBaudRate_Change()
 
 void WdwMain::RadioCompassDegrees_Action()
 {
-    if (mReadConfiguration) return;
-    sendSetting(*this, "uc=d", QStringLiteral("Change heading units to degress."));
+    if (reading(*this, headingUnits(*this))) return;
+    sendSetting(*this, "uc=d", QStringLiteral("Change heading units to degress."), headingUnits(*this));
 }
 
 void WdwMain::RadioCompassMils_Action()
 {
-    if (mReadConfiguration) return;
-    sendSetting(*this, "uc=m", QStringLiteral("Change heading units to mils."));
+    if (reading(*this, headingUnits(*this))) return;
+    sendSetting(*this, "uc=m", QStringLiteral("Change heading units to mils."), headingUnits(*this));
 }
 
 void WdwMain::RadioTemperatureCelsius_Action()
 {
-    if (mReadConfiguration) return;
-    sendSetting(*this, "ut=c", QStringLiteral("Change temperature units to celsius."));
+    if (reading(*this, temperatureUnits(*this))) return;
+    sendSetting(*this, "ut=c", QStringLiteral("Change temperature units to celsius."), temperatureUnits(*this));
 }
 
 void WdwMain::RadioTemperatureFahrenheit_Action()
 {
-    if (mReadConfiguration) return;
-    sendSetting(*this, "ut=f", QStringLiteral("Change temperature units to fahrenheit."));
+    if (reading(*this, temperatureUnits(*this))) return;
+    sendSetting(*this, "ut=f", QStringLiteral("Change temperature units to fahrenheit."), temperatureUnits(*this));
 }
 
 void WdwMain::CheckSingleCharacterHalt_Action()
 {
-    if (mReadConfiguration) return;
+    if (reading(*this, {CheckSingleCharacterHalt})) return;
     if (CheckSingleCharacterHalt->isChecked())
-        sendSetting(*this, "halt=e", QStringLiteral("Enabled single character halt."));
+        sendSetting(*this, "halt=e", QStringLiteral("Enabled single character halt."), {CheckSingleCharacterHalt});
     else
-        sendSetting(*this, "halt=d", QStringLiteral("Disabled single character halt."));
+        sendSetting(*this, "halt=d", QStringLiteral("Disabled single character halt."), {CheckSingleCharacterHalt});
 }
 
 void WdwMain::CheckDamping_Action()
 {
     // Module "20" has no damping setting.
-    if (mReadConfiguration || mModuleID == QLatin1String("20")) return;
+    if (reading(*this, {CheckDamping}) || mModuleID == QLatin1String("20")) return;
     if (CheckDamping->isChecked())
-        sendSetting(*this, "damping=e", QStringLiteral("Enable damping."));
+        sendSetting(*this, "damping=e", QStringLiteral("Enable damping."), {CheckDamping});
     else
-        sendSetting(*this, "damping=d", QStringLiteral("Disable damping."));
+        sendSetting(*this, "damping=d", QStringLiteral("Disable damping."), {CheckDamping});
 }
 
 void WdwMain::PopupDampsize_Change()
 {
-    if (mReadConfiguration || PopupDampsize->currentIndex() < 0) return;
+    if (reading(*this, {PopupDampsize}) || PopupDampsize->currentIndex() < 0) return;
     // The module takes the sample count, which is the row's text.
     const QString size = PopupDampsize->currentText();
     sendSetting(*this, "dampsize=" + size.toUtf8(),
-                QStringLiteral("Change damping size to ") + size + QStringLiteral(" samples."));
+                QStringLiteral("Change damping size to ") + size + QStringLiteral(" samples."), {PopupDampsize});
 }
 
 void WdwMain::PopupAsicPeriod_Change()
 {
     const int row = PopupAsicPeriod->currentIndex();
-    if (mReadConfiguration || row < 0) return;
+    if (reading(*this, {PopupAsicPeriod}) || row < 0) return;
     // The module takes the row index; the log names the divider shown.
     sendSetting(*this, "ps=" + QByteArray::number(row),
                 QStringLiteral("Change ASIC period to ") + PopupAsicPeriod->currentText() +
-                    QStringLiteral("."));
+                    QStringLiteral("."), {PopupAsicPeriod});
 }
 
 void WdwMain::RadioVaroMode_Action()
 {
-    if (mReadConfiguration) return;
-    sendSetting(*this, "sdo=t", QStringLiteral("Change output mode to Varo mode."));
+    if (reading(*this, outputMode(*this))) return;
+    sendSetting(*this, "sdo=t", QStringLiteral("Change output mode to Varo mode."), outputMode(*this));
 }
 
 void WdwMain::RadioRawMode_Action()
 {
-    if (mReadConfiguration) return;
-    sendSetting(*this, "sdo=r", QStringLiteral("Change output mode to raw mode."));
+    if (reading(*this, outputMode(*this))) return;
+    sendSetting(*this, "sdo=r", QStringLiteral("Change output mode to raw mode."), outputMode(*this));
 }
 
 void WdwMain::PushConfigurationDefault_Action()
@@ -203,6 +228,26 @@ void WdwMain::PushConfigurationDefault_Action()
     setDefault(*this, PopupDampsize, 1, &WdwMain::PopupDampsize_Change);
     setDefault(*this, PopupAsicPeriod, 4, &WdwMain::PopupAsicPeriod_Change);
     // The output mode and the module's line rate are not part of the defaults.
+}
+
+void WdwMain::ShowModuleValues(const QList<QWidget*>& controls)
+{
+    // From code, like the configuration read: the handlers stay silent.
+    const bool wasReading = mReadConfiguration;
+    mReadConfiguration = true;
+    for (QWidget* control : controls) mModuleValues->restore(control);
+    mReadConfiguration = wasReading;
+}
+
+void WdwMain::RememberModuleValues()
+{
+    // A control the reply left as it was raised no notification, so its handler did
+    // not remember it: all of them are, once the read is complete.
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             RadioMagnetic, RadioTrue, EditDeclination, RadioCompassDegrees, RadioCompassMils,
+             RadioTemperatureCelsius, RadioTemperatureFahrenheit, CheckSingleCharacterHalt, CheckDamping,
+             PopupDampsize, PopupAsicPeriod, RadioVaroMode, RadioRawMode})
+        mModuleValues->remember(control);
 }
 
 void WdwMain::SelectRadio(QRadioButton* radio)

@@ -57,7 +57,8 @@ public:
 
     // The bytes are handed to the line at once, as a driver takes them into its buffer;
     // the line then carries them at its own pace.
-    bool waitForBytesWritten(int) override { return mOpen; }
+    qint64 bytesToWrite() const override { return 0; }
+    void discardOutput() override {}
 
     QByteArray readAll() override { return std::exchange(mReceived, {}); }
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -46,6 +47,7 @@ WdwAbout::WdwAbout(WdwMain* mainWindow) : QWidget(mainWindow, Qt::Window), mMain
     PushButton1 = new QPushButton(QStringLiteral("Close"), this);
     PushButton1->setObjectName(QStringLiteral("PushButton1"));
     PushButton1->setGeometry(155, 268, 69, 20);
+    PushButton1->setDefault(true);
     connect(PushButton1, &QPushButton::clicked, this, &WdwAbout::PushButton1_Action);
 
     Canvas1_Open();
@@ -70,4 +72,19 @@ void WdwAbout::closeEvent(QCloseEvent* event)
 {
     emit closing();
     event->accept();
+}
+
+void WdwAbout::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (event->modifiers() & ~Qt::KeypadModifier) break;
+        PushButton1->click();
+        return;
+    default:
+        break;
+    }
+    QWidget::keyPressEvent(event);
 }

@@ -27,6 +27,8 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Escape and Enter close it, as they close a dialog: like "Close", they hide it.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     WdwMain* mMainWindow;

@@ -5,6 +5,8 @@
 
 #include "../link/modulefinder.h"
 #include "pacedlabel.h"
+#include "../link/sendwatch.h"
+#include "../settings/modulevalues.h"
 #include "paintpacer.h"
 
 namespace {
@@ -18,11 +20,13 @@ WdwMain::WdwMain(const WdwMainEnvironment& environment, QWidget* parent)
     : QMainWindow(parent), mEnv(environment)
 {
     mPaintPacer = new PaintPacer(this, kFramesPerSecond);
+    mModuleValues = std::make_unique<ModuleValues>();
     CreateControls();
     // The numbers that follow every sentence are read, not watched: about ten a second.
     mPacedReadingHeading = new PacedLabel(StaticReadingHeadingValue);
     mPacedDataLogHeading = new PacedLabel(StaticDataLogHeading);
     CreateModuleFinder();
+    CreateSendWatch();
     BindHandlers();
     RunOpenHandlers();
     WdwMain_Open();

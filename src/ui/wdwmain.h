@@ -41,6 +41,9 @@ class CalibrationReport;
 class ModuleFinder;
 class PacedLabel;
 class PortChangeWatcher;
+class ModuleValues;
+class SendWatch;
+struct CommandFate;
 
 // What the window is handed at construction: its seams to the outside world.
 struct WdwMainEnvironment {
@@ -237,6 +240,17 @@ public:
     // The same at a line rate that is not mBaudRate (the rate search's): the wait for
     // the bytes to leave follows the line.
     void SendData(const QByteArray& command, bool carriageReturn, qint32 lineRate);
+    // The same, told when the command has left (fate.sent) or was given up because the
+    // line stayed held past its deadline (fate.notSent). Never waits for the line.
+    void SendData(const QByteArray& command, bool carriageReturn, const CommandFate& fate);
+    void SendData(const QByteArray& command, bool carriageReturn, const CommandFate& fate,
+                  qint32 lineRate);
+    // What the module has for each setting control (settings/configuration.cpp).
+    ModuleValues& moduleValues() { return *mModuleValues; }
+    // Puts the controls back to the module's values without telling the module.
+    void ShowModuleValues(const QList<QWidget*>& controls);
+    // The setting controls now show what the module reported (its configuration read).
+    void RememberModuleValues();
     void SerPort_DataAvailable();
     void SerPort_Lost(const QString& why);
     // The module answered the halt: the link is up.
@@ -382,6 +396,7 @@ private:
     // CheckPreferenceFile, telling a missing file from one that is there but not used.
     PreferencesFile ReadPreferenceFile(bool linkSettings);  // prefs/
     void CreateControls();   // ui/wdwmain_layout.cpp
+    void CreateSendWatch();  // link/seriallink.cpp
     void BindHandlers();     // ui/wdwmain_bindings.cpp
     void RunOpenHandlers();  // ui/wdwmain_bindings.cpp
     void CreateModuleFinder();  // link/findmodule.cpp
@@ -401,6 +416,8 @@ private:
     // owned by the window.
     PacedLabel* mPacedReadingHeading = nullptr;
     PacedLabel* mPacedDataLogHeading = nullptr;
+    SendWatch* mSendWatch = nullptr;        // owned by the window
+    std::unique_ptr<ModuleValues> mModuleValues;
     QStringList mPresentPorts;  // the catalog's ports at the last look
     QStringList mPortRows;      // the port rows of PopupSerialPort
     // Set by reading the preferences: the "PORTNAME:" line, when the file has one.

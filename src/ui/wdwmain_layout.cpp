@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -279,7 +280,9 @@ void WdwMain::CreateControls()
     PopupAsicPeriod = popup(this, GroupBox1, "PopupAsicPeriod", {152, 478, 160, 20},
                             {"/32", "/64", "/128", "/256", "/512", "/1024", "/2048", "/4096"}, 0);
     GroupBox2 = make<QGroupBox>(this, tab, "GroupBox2", {136, 525, 200, 62}, "Output Mode");
-    RadioVaroMode = make<QRadioButton>(this, GroupBox2, "RadioVaroMode", {152, 555, 80, 20}, "Varo Mode");
+    // Laid out 80 wide, too narrow for its caption in most system fonts, so the caption
+    // was drawn smaller than its partner's: it reaches to its partner's edge instead.
+    RadioVaroMode = make<QRadioButton>(this, GroupBox2, "RadioVaroMode", {152, 555, 92, 20}, "Varo Mode");
     RadioRawMode = make<QRadioButton>(this, GroupBox2, "RadioRawMode", {244, 555, 90, 20}, "Raw Mode");
 
     // Tab 2, "Calibration".
@@ -324,11 +327,12 @@ void WdwMain::CreateControls()
     }
     // What the points say about the calibration, in the free space left of the graph.
     StaticCalibrationGuidance = label(this, tab, "StaticCalibrationGuidance", "", {33, 160, 236, 36});
-    StaticCalibrationResult = label(this, tab, "StaticCalibrationResult", "", {33, 206, 236, 220});
+    StaticCalibrationResult = label(this, tab, "StaticCalibrationResult", "", {33, 206, 236, 356});
     for (QLabel* text : {StaticCalibrationGuidance, StaticCalibrationResult}) {
         text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         text->setWordWrap(true);
-        text->setFont(systemFont(11));
+        // Read at length: never smaller than the system's own font.
+        text->setFont(QApplication::font());
     }
     mCalibrationReport = new CalibrationReport(StaticCalibrationGuidance, StaticCalibrationResult, this);
     PushCalibrationExport = make<QPushButton>(this, tab, "PushCalibrationExport", {33, 570, 69, 20}, "Export");
@@ -356,8 +360,9 @@ void WdwMain::CreateControls()
     StaticReadingHeadingValue->setFont(systemFont(80, true));
     // Below the current reading: how good the heading is, as a chart and figures.
     auto* chart = make<HeadingChart>(this, tab, "CanvasHeadingChart", {38, 433, 410, 96});
-    auto* statistics = make<HeadingFiguresLabel>(this, tab, "StaticHeadingStatistics", {38, 533, 330, 70});
-    statistics->setFont(systemFont(10));
+    // Up to the Reset button: the figures in the system's font need the room.
+    auto* statistics = make<HeadingFiguresLabel>(this, tab, "StaticHeadingStatistics", {38, 533, 340, 70});
+    statistics->setFont(QApplication::font());
     blackText(statistics);
     auto* reset = make<QPushButton>(this, tab, "PushHeadingReset", {379, 582, 69, 20}, "Reset");
     mHeadingEvaluation = new HeadingEvaluation(mEnv.clock, chart, statistics, reset, this);
@@ -400,7 +405,9 @@ void WdwMain::CreateControls()
     ListSystemLog->setRootIsDecorated(false);
     ListSystemLog->setUniformRowHeights(true);
     ListSystemLog->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListSystemLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Sideways for lines wider than the list.
+    ListSystemLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ListSystemLog->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     ListSystemLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ListSystemLog->header()->setSectionsClickable(true);
     connect(ListSystemLog->header(), &QHeaderView::sectionClicked, this, [this](int column) {
@@ -413,6 +420,12 @@ void WdwMain::CreateControls()
     for (QLabel* text : content->findChildren<QLabel*>()) fitText(text);
     for (QAbstractButton* box : content->findChildren<QAbstractButton*>())
         if (!qobject_cast<QPushButton*>(box)) fitText(box);
+    // The two output modes side by side read alike: both in the smaller of their fonts.
+    if (QFontInfo(RadioVaroMode->font()).pixelSize() < QFontInfo(RadioRawMode->font()).pixelSize() ||
+        RadioVaroMode->font().stretch() < RadioRawMode->font().stretch())
+        RadioRawMode->setFont(RadioVaroMode->font());
+    else
+        RadioVaroMode->setFont(RadioRawMode->font());
 
     // Non-visual controls. BindHandlers starts the dispatcher's timer.
     TimerSerialControl = new QTimer(this);

@@ -179,6 +179,7 @@ private slots:
     void closedPeerIsLostPort_data();
     void closedPeerIsLostPort();
     void noiseIsNoLoss();
+    void heldLineNeverWaitedFor();
     void errorOfAPresentDeviceIsNoLoss_data();
     void errorOfAPresentDeviceIsNoLoss();
     void systemPortsSortedByLocation();
@@ -360,6 +361,38 @@ void TestQtSerialPort::noiseIsNoLoss()
     w.PushDataLogGo->click();
     QCOMPARE(w.PushDataLogGo->text(), QString("Go"));
     QCOMPARE(pty.readMaster(2, 3000), QByteArray("h\r"));
+}
+
+// The module holds the line with XOFF: SendData hands the command over and returns
+// with its bytes still waiting (it did not wait for them); once the deadline passes
+// they are given up and said so, and after XON nothing of them reaches the module.
+void TestQtSerialPort::heldLineNeverWaitedFor()
+{
+    PseudoTerminal pty;
+    QVERIFY(pty.ok());
+    WindowFixture f;
+    QtSerialPort* port = openOnPty(f, pty);
+    QVERIFY(port);
+    WdwMain& w = *f.window;
+    QVERIFY(pty.writeMaster("\x13"));
+    QTest::qWait(50);  // the terminal acts on the XOFF
+
+    w.SendData("uc=m", true);
+    QVERIFY(port->bytesToWrite() > 0);
+    QVERIFY(!f.logEvents().last().contains(QLatin1String("held up")));
+    w.SendData("ut=f", true);
+    QTRY_COMPARE_WITH_TIMEOUT(f.logEvents().last(),
+                              QString("Serial port pty is held up: \"uc=m\", \"ut=f\" were not sent."), 5000);
+    QCOMPARE(port->bytesToWrite(), qint64(0));
+    QVERIFY(port->isOpen());
+    QCOMPARE(w.mSerialPortAvailable, true);
+    QCOMPARE(f.logEvents().filter(QStringLiteral("held up")).size(), qsizetype(1));
+
+    // Released: what was given up stays so, and the next command goes at once.
+    QVERIFY(pty.writeMaster("\x11"));
+    QTest::qWait(50);
+    w.SendData("b?", true);
+    QCOMPARE(pty.readMaster(64, 500), QByteArray("b?\r"));
 }
 
 // The errors a noisy line makes QSerialPort report now and then (a read that finds

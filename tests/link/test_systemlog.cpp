@@ -13,6 +13,7 @@ private slots:
     void listHeadings();
     void rowsKeepOrderAndText();
     void headingClickSorts();
+    void longLinesCanBeRead();
 };
 
 void TestSystemLog::timeStamp_data()
@@ -75,6 +76,42 @@ void TestSystemLog::rowsKeepOrderAndText()
     QCoreApplication::processEvents();
     QVERIFY(w.ListSystemLog->verticalScrollBar()->maximum() > 0);
     QCOMPARE(w.ListSystemLog->verticalScrollBar()->value(), 0);
+}
+
+// A line longer than the column is cut on screen only: its whole text is the row's
+// tooltip, and the list scrolls sideways to it.
+void TestSystemLog::longLinesCanBeRead()
+{
+    WindowFixture f;
+    WdwMain& w = f.open();
+    w.ListSystemLog->resize(843, 445);
+    w.show();
+    const QString shortLine = QStringLiteral("Opened serial port ttyUSB0");
+    const QString longLine = QStringLiteral("Calibration result: good calibration; hard iron 0.0583 (29.2% of the "
+                                            "field), soft-iron ratio 0.818, residual 0.0%, 360° of 360° covered, "
+                                            "worst heading error uncorrected 19.2°, 2 outliers left out");
+    w.NewSystemLogEvent(shortLine);
+    QCoreApplication::processEvents();
+    const int before = w.ListSystemLog->columnWidth(1);
+    QVERIFY2(before >= 630, qPrintable(QString::number(before)));
+    w.NewSystemLogEvent(longLine);
+    QCoreApplication::processEvents();
+    QTreeWidgetItem* row = w.ListSystemLog->topLevelItem(w.ListSystemLog->topLevelItemCount() - 1);
+    QCOMPARE(row->toolTip(1), longLine);
+    QCOMPARE(row->text(1), longLine);
+    const int textWidth = w.ListSystemLog->fontMetrics().horizontalAdvance(longLine);
+    QVERIFY2(w.ListSystemLog->columnWidth(1) > textWidth,
+             qPrintable(QStringLiteral("%1 for %2").arg(w.ListSystemLog->columnWidth(1)).arg(textWidth)));
+    QTRY_VERIFY(w.ListSystemLog->horizontalScrollBar()->maximum() > 0);
+    // Scrolled to its end, the line's last word is on screen.
+    w.ListSystemLog->horizontalScrollBar()->setValue(w.ListSystemLog->horizontalScrollBar()->maximum());
+    const QRect cell = w.ListSystemLog->visualItemRect(row);
+    QVERIFY(cell.right() <= w.ListSystemLog->viewport()->width() + 1);
+    // A shorter line later does not narrow the column again.
+    const int wide = w.ListSystemLog->columnWidth(1);
+    w.NewSystemLogEvent(shortLine);
+    QCOMPARE(w.ListSystemLog->columnWidth(1), wide);
+    w.allowClose();
 }
 
 void TestSystemLog::headingClickSorts()

@@ -51,6 +51,7 @@ private slots:
     void tickLabel();
     void tickValuesRunFromLowToHigh();
     void wrapOnTheWholeCircleBreaksTheLine();
+    void columnKeepsItsWholeRange();
     void wrapOnAFollowingAxisIsNoJump();
     void manyReadingsCostTheirColumns();
     void onlyTheTimeShownIsDrawn();
@@ -64,11 +65,14 @@ void TestHeadingChartMath::traceFollowsTheShortWay()
     QCOMPARE(s[0].track, 359.9);
     QVERIFY(std::fabs(s[1].track - 360.1) < 1e-9);
     QVERIFY(std::fabs(s[2].track - 359.5) < 1e-9);
-    QVERIFY(std::fabs(s[3].track - 180) < 1e-9);  // exactly half a turn: taken clockwise
-    QVERIFY(std::fabs(s[3].track - 180) < 1e-9);
+    QVERIFY(std::fabs(s[3].track - 180) < 1e-9);  // 179.5 back, the short way
     QVERIFY(std::fabs(s[4].track - 10) < 1e-9);
     const std::deque<Sample> mils = trace({{0, 6390}, {1, 20}}, 6400);
     QVERIFY(std::fabs(mils[1].track - 6420) < 1e-9);
+    // Exactly half a turn either way is taken clockwise.
+    QVERIFY(std::fabs(trace({{0, 10}, {1, 190}})[1].track - 190) < 1e-9);
+    QVERIFY(std::fabs(trace({{0, 190}, {1, 10}})[1].track - 370) < 1e-9);
+    QVERIFY(std::fabs(trace({{0, 100}, {1, 3300}}, 6400)[1].track - 3300) < 1e-9);
 }
 
 void TestHeadingChartMath::traceKeepsTheLastSeconds()
@@ -164,7 +168,7 @@ void TestHeadingChartMath::tickValuesRunFromLowToHigh()
 void TestHeadingChartMath::wrapOnTheWholeCircleBreaksTheLine()
 {
     // Turning clockwise through north, then back anticlockwise through it.
-    const std::deque<Sample> s = trace({{0, 350}, {1, 355}, {2, 359.9}, {3, 0.1}, {4, 5}, {5, 359}, {6, 350}});
+    const std::deque<Sample> s = trace({{0, 350}, {1, 355}, {2, 359}, {3, 0.5}, {4, 5}, {5, 359}, {6, 350}});
     const QRectF plot(10, 20, 100, 90);
     const QList<QPolygonF> lines = tracePolylines(s, 0, 10, axis(0, 360, 90, true), 360, plot);
     QCOMPARE(lines.size(), 3);
@@ -174,8 +178,25 @@ void TestHeadingChartMath::wrapOnTheWholeCircleBreaksTheLine()
     QCOMPARE(lines[1].first().y(), plot.bottom());
     QCOMPARE(lines[1].last().y(), plot.bottom());
     QCOMPARE(lines[2].first().y(), plot.top());
-    // The crossing lies between the readings either side of it (at 2.5 s: 25 pixels in).
-    QVERIFY(std::fabs(lines[0].last().x() - 35) < 1e-6);
+    // Each crossing lies where the straight step between the readings either side of
+    // it meets north: 359 to 0.5 two thirds of the way (2.667 s), 5 back to 359 five
+    // sixths of the way (4.833 s), at 10 pixels a second from 10.
+    QVERIFY2(std::fabs(lines[0].last().x() - (10 + 80.0 / 3)) < 1e-6, qPrintable(QString::number(lines[0].last().x())));
+    QVERIFY(std::fabs(lines[1].first().x() - (10 + 80.0 / 3)) < 1e-6);
+    QVERIFY2(std::fabs(lines[1].last().x() - (10 + 145.0 / 3)) < 1e-6, qPrintable(QString::number(lines[1].last().x())));
+    QVERIFY(std::fabs(lines[2].first().x() - (10 + 145.0 / 3)) < 1e-6);
+}
+
+void TestHeadingChartMath::columnKeepsItsWholeRange()
+{
+    // Four readings within one column (10 s over 100 pixels): first, highest, lowest,
+    // last, in that order, all on the column's middle.
+    const std::deque<Sample> s = trace({{2.01, 100}, {2.03, 104}, {2.05, 96}, {2.07, 101}});
+    const QRectF plot(0, 0, 100, 100);
+    const QList<QPolygonF> lines = tracePolylines(s, 0, 10, axis(90, 110, 5, false), 360, plot);
+    QCOMPARE(lines.size(), 1);
+    // y = 100 - (v - 90) * 5
+    QCOMPARE(lines.first(), QPolygonF({{20.5, 50}, {20.5, 70}, {20.5, 30}, {20.5, 45}}));
 }
 
 void TestHeadingChartMath::wrapOnAFollowingAxisIsNoJump()

@@ -194,7 +194,7 @@ void TestHeadingEvaluation::figuresLabelDrawsItsRowsAsATable()
     const QFontMetrics heading(bold);
     const int firstColumn = std::max(heading.horizontalAdvance("Degrees"), plain.horizontalAdvance("x"));
     const int secondColumn = std::max(heading.horizontalAdvance("A<B"), plain.horizontalAdvance("1 – 2"));
-    QCOMPARE(label.tableSize().width(), firstColumn + 10 + secondColumn);
+    QCOMPARE(label.tableSize().width(), firstColumn + 8 + secondColumn);  // the gap between columns
     QCOMPARE(label.tableSize().height(), 2 * std::max(plain.height(), heading.height()));
 
     // Each column starts clear of the widest cell before it: ink in the second column's
@@ -207,7 +207,7 @@ void TestHeadingEvaluation::figuresLabelDrawsItsRowsAsATable()
         return false;
     };
     const int line = label.tableSize().height() / 2;
-    const int second = firstColumn + 10;
+    const int second = firstColumn + 8;
     QVERIFY(inkIn(second, second + secondColumn, 0, line));
     QVERIFY(inkIn(second, second + secondColumn, line, 2 * line));
     QVERIFY(!inkIn(firstColumn + 1, second - 1, 0, 2 * line));
@@ -216,7 +216,7 @@ void TestHeadingEvaluation::figuresLabelDrawsItsRowsAsATable()
     // A wider cell widens its column.
     label.setRows({{"Degrees", "A<B"}, {"a much wider first cell", "1 – 2"}});
     QCOMPARE(label.tableSize().width(),
-             plain.horizontalAdvance("a much wider first cell") + 10 + secondColumn);
+             plain.horizontalAdvance("a much wider first cell") + 8 + secondColumn);
 }
 
 void TestHeadingEvaluation::widestFiguresFitTheirLabel_data()

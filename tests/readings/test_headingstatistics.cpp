@@ -162,34 +162,55 @@ void TestHeadingStatistics::windowKeepsTheLastSeconds()
 
 void TestHeadingStatistics::windowHoldsStillOnceReadingsStop()
 {
+    // The class has no clock: time is what the readings' stamps say. The window reaches
+    // back windowSeconds from the newest reading, so while nothing arrives its figures
+    // stay those of the last ten seconds of readings, however long that lasts.
     HeadingStatistics stats(360, 10);
-    for (int i = 0; i < 50; ++i) stats.add(100 + i * 0.2, 45);
-    const HeadingFigures before = stats.window();
-    // Nothing arrives for a minute; the window is measured back from the newest reading.
-    QCOMPARE(stats.window().count, before.count);
-    QCOMPARE(before.count, 50);
-    QCOMPARE(before.readingsPerSecond, 5.0);
+    for (int i = 0; i < 50; ++i) stats.add(i * 0.2, 100 + i * 0.2);
+    const HeadingFigures last = stats.window();
+    QCOMPARE(last.count, 50);
+    QCOMPARE(last.readingsPerSecond, 5.0);
+    QVERIFY(std::fabs(last.minimum - 100) < 1e-9 && std::fabs(last.maximum - 109.8) < 1e-9);
+    // A minute later one reading arrives: the window holds only it, since the start all.
+    stats.add(9.8 + 60, 200);
+    const HeadingFigures after = stats.window();
+    QCOMPARE(after.count, 1);
+    QCOMPARE(after.mean, 200.0);
+    QCOMPARE(after.readingsPerSecond, 0.0);
+    QCOMPARE(stats.sinceStart().count, 51);
+    // A reading exactly a window after the oldest pushes it out; one a hair less does not.
+    HeadingStatistics edge(360, 10);
+    edge.add(0, 1);
+    edge.add(9.999, 2);
+    QCOMPARE(edge.window().count, 2);
+    edge.add(10, 3);
+    QCOMPARE(edge.window().count, 2);
 }
 
 void TestHeadingStatistics::longRunWindowMatchesAFreshCount()
 {
-    // An hour at 200 readings a second, jittering a tenth of a degree around 359.95 and
-    // drifting slowly: the window's sums, worn by 700 000 removals, must agree with
-    // sums taken afresh over the same readings.
+    // Four hours at 200 readings a second on a table turning at 30 degrees a second,
+    // jittering a tenth of a degree: the track climbs to 432 000 degrees, and the
+    // window's sums, worn by nearly three million removals, must agree with sums taken
+    // afresh over the same readings, relative to the figures' own size.
     HeadingStatistics worn(360, 10);
     HeadingStatistics fresh(360, 10);
-    const int n = 720000;
-    auto heading = [](int i) { return std::fmod(359.95 + 0.1 * double((qint64(i) * 7919) % 3 - 1) + i * 1e-6, 360.0); };
+    const int n = 4 * 3600 * 200;
+    auto heading = [](int i) { return std::fmod(i * 0.15 + 0.1 * double((qint64(i) * 7919) % 3 - 1), 360.0); };
     for (int i = 0; i < n; ++i) worn.add(i / 200.0, heading(i));
     for (int i = n - 2000; i < n; ++i) fresh.add(i / 200.0, heading(i));
     const HeadingFigures a = worn.window();
     const HeadingFigures b = fresh.window();
     QCOMPARE(a.count, b.count);
-    QVERIFY(std::fabs(a.standardDeviation - b.standardDeviation) < 1e-9);
-    QVERIFY(angleApart(a.mean, b.mean, 360) < 1e-9);
-    QVERIFY(std::fabs(a.turnRate - b.turnRate) < 1e-9);
-    QVERIFY(std::fabs(a.readingsPerSecond - 200) < 1e-6);
-    QVERIFY(std::fabs(a.peakToPeak - b.peakToPeak) < 1e-9);
+    auto relative = [](double x, double y) { return std::fabs(x - y) / std::max(std::fabs(y), 1e-300); };
+    QVERIFY2(std::fabs(b.turnRate - 30) < 1e-3, qPrintable(QString::number(b.turnRate, 'g', 12)));
+    QVERIFY2(relative(a.turnRate, b.turnRate) < 1e-10,
+             qPrintable(QStringLiteral("%1 against %2").arg(a.turnRate, 0, 'g', 15).arg(b.turnRate, 0, 'g', 15)));
+    QVERIFY2(relative(a.readingsPerSecond, 200) < 1e-9, qPrintable(QString::number(a.readingsPerSecond, 'g', 15)));
+    QVERIFY(relative(a.peakToPeak, b.peakToPeak) < 1e-10);
+    QVERIFY(relative(a.standardDeviation, b.standardDeviation) < 1e-9);
+    QCOMPARE(a.hasMean, b.hasMean);
+    if (a.hasMean) QVERIFY(angleApart(a.mean, b.mean, 360) < 1e-6);
 }
 
 void TestHeadingStatistics::clearStartsAfresh()

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <optional>
@@ -455,37 +456,45 @@ void TestFaults::destroyedWhileEditing()
 void TestFaults::calibrationGarbage_data()
 {
     QTest::addColumn<QByteArray>("sentences");
+    QTest::addColumn<int>("points");
     const QByteArray huge = "1" + QByteArray(45, '0');
-    QTest::newRow("beyond float range") << "$X" + huge + "Y1*\r\n$X0Y0*\r\n$X-" + huge + "Y2*\r\n";
-    QTest::newRow("beyond double range") << "$X" + QByteArray(400, '9') + "Y1*\r\n$X0Y0*\r\n";
-    QTest::newRow("too close to tell apart") << "$X0Y5*\r\n$X0." + QByteArray(44, '0') + "1Y5*\r\n";
+    QTest::newRow("beyond float range") << "$X" + huge + "Y1*\r\n$X0Y0*\r\n$X-" + huge + "Y2*\r\n$X3Y4*\r\n" << 2;
+    QTest::newRow("beyond double range") << "$X" + QByteArray(400, '9') + "Y1*\r\n$X0Y0*\r\n$X3Y4*\r\n" << 2;
+    QTest::newRow("too close to tell apart") << "$X0Y5*\r\n$X0." + QByteArray(44, '0') + "1Y5*\r\n" << 2;
 }
 
-// Points read from garbled calibration sentences are kept as the module sent them,
-// and the graph still draws at once, with every point on the plot or just beside it.
+// A number beyond a float gives no point; points too close to tell apart are kept as
+// the module sent them. The graph still draws at once, every point on the plot or just
+// beside it, and the trace starts where the first point lies.
 void TestFaults::calibrationGarbage()
 {
     QFETCH(QByteArray, sentences);
+    QFETCH(int, points);
     WindowFixture f;
     WdwMain& w = *f.window;
     connectThroughPort(f);
     if (QTest::currentTestFailed()) return;
     w.PushCalibrationStart->click();
     arrive(f, "$mpcal=e*\r\n" + sentences);
-    QVERIFY(w.mUserCalDataCount >= 2);
+    QCOMPARE(w.mUserCalDataCount, points);
 
     const int width = w.CanvasUserCalGraph->width() - 1;
     const int height = w.CanvasUserCalGraph->height() - 1;
     const calgraph::Scaling s = calgraph::scale(w.mUserCalDataX.constData(), w.mUserCalDataY.constData(),
                                                 w.mUserCalDataCount);
     for (int k = 0; k < w.mUserCalDataCount; ++k) {
+        QVERIFY(std::isfinite(w.mUserCalDataX[k]) && std::isfinite(w.mUserCalDataY[k]));
         const QPoint p = calgraph::pixel(s, w.mUserCalDataX[k], w.mUserCalDataY[k], width, height);
         QVERIFY2(p.x() >= -width && p.x() <= 2 * width && p.y() >= -height && p.y() <= 2 * height,
                  qPrintable(QStringLiteral("point %1 at %2, %3").arg(k).arg(p.x()).arg(p.y())));
     }
-    // Painting returns (a line from a point at INT_MIN would not).
-    const QImage picture = w.CanvasUserCalGraph->grab().toImage();
-    QCOMPARE(picture.size(), w.CanvasUserCalGraph->size());
+    // Painting returns (a line from a point at INT_MIN would not), and shows the trace
+    // where it enters the plot (the canvas alone: its grid lines are controls above it).
+    QImage picture(w.CanvasUserCalGraph->size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    w.CanvasUserCalGraph->render(&picture, QPoint(), QRegion(), QWidget::RenderFlags());
+    const QPoint first = calgraph::edgePixel(s, w.mUserCalDataX[0], w.mUserCalDataY[0], width, height);
+    QCOMPARE(QColor(picture.pixel(first)).rgb(), qRgb(0, 0, 255));
 }
 
 QTEST_MAIN(TestFaults)

@@ -22,7 +22,7 @@ struct Points {
         y.push_back(float(py));
         sums.add(px, py);
     }
-    Analysis analysis() const { return analyse(sums, x.data(), y.data(), qsizetype(x.size())); }
+    Analysis analysis() const { return analyse(x.data(), y.data(), qsizetype(x.size())); }
 };
 
 // n points on the ellipse, from startDegrees over spanDegrees of its parameter, with
@@ -91,6 +91,14 @@ private slots:
     void guidance();
     void millionPointsFarFromTheOrigin();
     void sectorsRoundTheCentre();
+    void sectorEdges_data();
+    void sectorEdges();
+    void garbledReadingsLeaveTheSums();
+    void residualOfATiltedEllipse_data();
+    void residualOfATiltedEllipse();
+    void wildPointsLeftOut_data();
+    void wildPointsLeftOut();
+    void leftOutCounted();
 };
 
 void TestCalibrationAnalysis::exactEllipse_data()
@@ -122,8 +130,14 @@ void TestCalibrationAnalysis::exactEllipse()
     QFETCH(int, n);
     QFETCH(double, span);
     const Points p = ellipse(cx, cy, a, b, tilt, n, 5, span);
-    const Analysis r = p.analysis();
+    // The figures from the sums of the exact points; the screen leaves none of them out
+    // and finds the same within a float's precision.
+    const Analysis r = analyse(p.sums, Screen(), p.x.data(), p.y.data(), qsizetype(p.x.size()));
     QVERIFY(r.enoughData());
+    const Analysis screened = p.analysis();
+    QCOMPARE(screened.outliers, qint64(0));
+    QCOMPARE(screened.points, qint64(n));
+    QVERIFY(std::hypot(screened.fit.ellipse.centreX - cx, screened.fit.ellipse.centreY - cy) < 1e-4 * a);
     const Ellipse& e = r.fit.ellipse;
     constexpr double tol = 1e-6;
     compareRelative(e.centreX, cx, a, tol, "centre X");
@@ -251,7 +265,12 @@ void TestCalibrationAnalysis::degenerate()
     for (const QString& text : {guidanceText(r), stoppedText(r), resultText(r), logText(r)})
         QVERIFY2(noNumberGoneWrong(text), qPrintable(text));
     QVERIFY(resultText(r).startsWith(QStringLiteral("Not enough data")));
-    QCOMPARE(logText(r), QStringLiteral("Calibration result: not enough data (%1 points)").arg(xs.size()));
+    // The count is of the usable points: garbled ones are left out.
+    qint64 usable = 0;
+    for (qsizetype k = 0; k < xs.size(); ++k) usable += std::isfinite(float(xs[k])) && std::isfinite(float(ys[k]));
+    QCOMPARE(r.points, usable);
+    QVERIFY2(logText(r).startsWith(QStringLiteral("Calibration result: not enough data (%1 points").arg(usable)),
+             qPrintable(logText(r)));
 }
 
 void TestCalibrationAnalysis::worstHeadingError_data()
@@ -391,6 +410,164 @@ void TestCalibrationAnalysis::sectorsRoundTheCentre()
     const float ax[] = {float(cx + 1), float(cx), float(cx - 1), float(cx)};
     const float ay[] = {float(cy), float(cy + 1), float(cy), float(cy - 1)};
     QCOMPARE(coveredSectors(ax, ay, 4, cx, cy), (1ull << 0) | (1ull << 9) | (1ull << 18) | (1ull << 27));
+}
+
+void TestCalibrationAnalysis::sectorEdges_data()
+{
+    QTest::addColumn<double>("angle");
+    QTest::addColumn<int>("sector");
+    // Just past a boundary the table's cell still belongs to the sector before it: only
+    // the comparison with the boundary puts the point right.
+    QTest::newRow("10.05") << 10.05 << 1;
+    QTest::newRow("9.95") << 9.95 << 0;
+    QTest::newRow("40.02") << 40.02 << 4;
+    QTest::newRow("190.05") << 190.05 << 19;
+    QTest::newRow("349.97") << 349.97 << 34;
+    QTest::newRow("350.03") << 350.03 << 35;
+}
+
+void TestCalibrationAnalysis::sectorEdges()
+{
+    QFETCH(double, angle);
+    QFETCH(int, sector);
+    const double cx = 2, cy = -1, t = angle * std::numbers::pi / 180;
+    const float x = float(cx + 100 * std::cos(t)), y = float(cy + 100 * std::sin(t));
+    QCOMPARE(coveredSectors(&x, &y, 1, cx, cy), std::uint64_t(1) << sector);
+}
+
+void TestCalibrationAnalysis::garbledReadingsLeaveTheSums()
+{
+    // Enough sound points for a fit, and garbled readings among them.
+    const double inf = std::numeric_limits<double>::infinity();
+    CalibrationSums sums;
+    for (int k = 0; k < 40; ++k) {
+        const double t = 2 * std::numbers::pi * k / 40;
+        sums.add(7 + 3 * std::cos(t), -2 + 2 * std::sin(t));
+        if (k == 11) sums.add(inf, 1);
+        if (k == 23) sums.add(2, std::nan(""));
+        if (k == 31) sums.add(-1e300, 5);
+    }
+    QCOMPARE(sums.count(), qint64(40));
+    const Fit f = fitEllipse(sums);
+    QVERIFY(f.ok);
+    compareRelative(f.ellipse.centreX, 7, 3, 1e-9, "centre X");
+    compareRelative(f.ellipse.centreY, -2, 3, 1e-9, "centre Y");
+    compareRelative(f.ellipse.major, 3, 3, 1e-9, "major");
+    compareRelative(f.ellipse.minor, 2, 3, 1e-9, "minor");
+}
+
+void TestCalibrationAnalysis::residualOfATiltedEllipse_data()
+{
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<double>("tilt");
+    QTest::newRow("ratio 0.5, tilted 30") << 0.5 << 30.0;
+    QTest::newRow("ratio 0.6, tilted -45") << 0.6 << -45.0;
+    QTest::newRow("ratio 0.8, tilted 60") << 0.8 << 60.0;
+}
+
+// Points alternately a little outside and inside the ellipse, along its normal: the
+// residual is that distance, and the estimate must find it closely. A tilted ellipse
+// needs every term of the gradient, the cross term included.
+void TestCalibrationAnalysis::residualOfATiltedEllipse()
+{
+    QFETCH(double, ratio);
+    QFETCH(double, tilt);
+    const double a = 100, b = a * ratio, d = 0.2, phi = tilt * std::numbers::pi / 180;
+    Points p;
+    const int n = 720;
+    for (int k = 0; k < n; ++k) {
+        const double t = 2 * std::numbers::pi * (k + 0.5) / n;
+        double u = a * std::cos(t), v = b * std::sin(t);
+        // The outward normal in the ellipse's own axes.
+        const double nu = std::cos(t) / a, nv = std::sin(t) / b, len = std::hypot(nu, nv);
+        const double side = k % 2 ? d : -d;
+        u += side * nu / len;
+        v += side * nv / len;
+        p.add(10 + u * std::cos(phi) - v * std::sin(phi), -20 + u * std::sin(phi) + v * std::cos(phi));
+    }
+    const Fit f = fitEllipse(p.sums);
+    QVERIFY(f.ok);
+    QVERIFY2(std::fabs(f.rmsDistance / d - 1) < 0.02, qPrintable(QString::number(f.rmsDistance / d, 'g', 6)));
+}
+
+void TestCalibrationAnalysis::wildPointsLeftOut_data()
+{
+    QTest::addColumn<int>("wildPer100");   // share of wild points
+    QTest::addColumn<double>("wildReach"); // how far out they may lie, in gauss
+    QTest::addColumn<int>("stillPoints");  // readings of a module held still first
+    QTest::addColumn<double>("span");
+    QTest::addColumn<bool>("good");
+    QTest::newRow("none") << 0 << 0.0 << 0 << 360.0 << true;
+    QTest::newRow("5 %, absurd") << 5 << 1e11 << 0 << 360.0 << true;
+    QTest::newRow("5 %, within a few fields") << 5 << 1.0 << 0 << 360.0 << true;
+    QTest::newRow("5 %, close round the circle") << 5 << 0.4 << 0 << 360.0 << true;
+    QTest::newRow("2 %, absurd, on a half turn") << 2 << 1e11 << 0 << 180.0 << false;
+    QTest::newRow("held still for half the run") << 0 << 0.0 << 600 << 360.0 << true;
+    QTest::newRow("held still, then 5 % wild") << 5 << 1e6 << 600 << 360.0 << true;
+}
+
+// The simulated module's circle (hard iron 0.06, -0.04 gauss, Y at 0.85 of X, noise)
+// with wild readings among its points: centre and ratio stay within 5 %.
+void TestCalibrationAnalysis::wildPointsLeftOut()
+{
+    QFETCH(int, wildPer100);
+    QFETCH(double, wildReach);
+    QFETCH(int, stillPoints);
+    QFETCH(double, span);
+    QFETCH(bool, good);
+    const double cx = 0.06, cy = -0.04, a = 0.22, b = 0.22 * 0.85;
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    std::uniform_int_distribution<int> percent(0, 99);
+    std::vector<float> x, y;
+    int wild = 0;
+    const int n = 1200;
+    for (int k = 0; k < n; ++k) {
+        const double t = k < stillPoints ? 0.3 : (span * (k - stillPoints) / (n - stillPoints)) * std::numbers::pi / 180;
+        x.push_back(float(cx + a * std::cos(t) + 0.002 * unit(random)));
+        y.push_back(float(cy + b * std::sin(t) + 0.002 * unit(random)));
+        if (percent(random) < wildPer100) {
+            ++wild;
+            x.push_back(float(cx + wildReach * unit(random)));
+            y.push_back(float(cy + wildReach * unit(random)));
+        }
+    }
+    const Analysis r = analyse(x.data(), y.data(), qsizetype(x.size()));
+    QVERIFY(r.enoughData());
+    const Ellipse& e = r.fit.ellipse;
+    const double offset = std::hypot(cx, cy);
+    QVERIFY2(std::hypot(e.centreX - cx, e.centreY - cy) < 0.05 * offset,
+             qPrintable(QStringLiteral("centre %1, %2").arg(e.centreX).arg(e.centreY)));
+    QVERIFY2(std::fabs(r.ratio / 0.85 - 1) < 0.05, qPrintable(QString::number(r.ratio)));
+    // Far wild points are all left out; a near one may fall on the circle and stay.
+    if (wildReach > 10) QCOMPARE(r.outliers, qint64(wild));
+    QVERIFY2(r.outliers <= wild, qPrintable(QString::number(r.outliers)));
+    QCOMPARE(r.points + r.outliers, qint64(x.size()));
+    QCOMPARE(r.verdict == Verdict::Good, good);
+    if (span >= 360) QCOMPARE(r.sectors, kSectors);
+    if (r.outliers > 0)
+        QVERIFY2(resultText(r).endsWith(QStringLiteral("\n%1 outlier%2 left out").arg(r.outliers).arg(r.outliers > 1 ? "s" : "")),
+                 qPrintable(resultText(r)));
+    QVERIFY(noNumberGoneWrong(resultText(r)));
+}
+
+void TestCalibrationAnalysis::leftOutCounted()
+{
+    Analysis a;
+    QCOMPARE(leftOutText(a), QString());
+    a.outliers = 1;
+    QCOMPARE(leftOutText(a), QStringLiteral("1 outlier left out"));
+    a.unreadable = 3;
+    QCOMPARE(leftOutText(a), QStringLiteral("1 outlier left out, 3 unreadable sentences ignored"));
+    a.outliers = 0;
+    a.unreadable = 1;
+    QCOMPARE(leftOutText(a), QStringLiteral("1 unreadable sentence ignored"));
+    a.points = 4;
+    QCOMPARE(logText(a), QStringLiteral("Calibration result: not enough data (4 points, 1 unreadable sentence ignored)"));
+    QCOMPARE(resultText(a), QStringLiteral("Not enough data: a calibration needs at least five points spread round a "
+                                           "circle.\n1 unreadable sentence ignored"));
+    // Stopped: the count alone; the coverage is said once, in the result.
+    QCOMPARE(stoppedText(a), QStringLiteral("4 points collected"));
 }
 
 QTEST_APPLESS_MAIN(TestCalibrationAnalysis)

@@ -16,6 +16,7 @@
 #include "settings/calibrationgraphmath.h"
 #include "settings/calibrationreport.h"
 #include "sim/simulatedport.h"
+#include "sim/zunomodule.h"
 #include "ui/controls.h"
 #include "windowfixture.h"
 
@@ -56,6 +57,9 @@ private slots:
     void exportFailureLeavesNoFile();
     void simulatedModuleDistortionFound_data();
     void simulatedModuleDistortionFound();
+    void unreadableSentencesGiveNoPoint_data();
+    void unreadableSentencesGiveNoPoint();
+    void wildPointsFromTheModule();
 
 private:
     void module(const QByteArray& bytes);
@@ -135,8 +139,10 @@ void TestCalibrationReport::guidanceResultAndLogFollowTheCalibration()
     f->settle();
     w.PushCalibrationStart->click();
     QCOMPARE(f->port->takeWritten(), QByteArray("h\r"));
-    QCOMPARE(w.StaticCalibrationGuidance->text(), QStringLiteral("72 points collected, 360° of 360° covered"));
+    QCOMPARE(w.StaticCalibrationGuidance->text(), QStringLiteral("72 points collected"));
     const QString result = w.StaticCalibrationResult->text();
+    // The coverage is said once, in the result.
+    QCOMPARE((w.StaticCalibrationGuidance->text() + result).count(QStringLiteral("360° of 360° covered")), 1);
     QVERIFY2(result.startsWith(QStringLiteral("Good calibration.\n")), qPrintable(result));
     QVERIFY2(result.contains(QStringLiteral("Centre: X 0.0500, Y -0.0300")), qPrintable(result));
     QVERIFY2(result.contains(QStringLiteral("Soft iron: ratio 0.818")), qPrintable(result));
@@ -144,7 +150,7 @@ void TestCalibrationReport::guidanceResultAndLogFollowTheCalibration()
     const QPointF late = onEllipse(5, 72, 0.05, -0.03, 0.22, 0.18, 7);
     module(sentence(late.x(), late.y()) + "$h*\r\n$mpcal=d*\r\n");
     QCOMPARE(f->port->takeWritten(), QByteArray("mpcal=d\rsave\r"));
-    QCOMPARE(w.StaticCalibrationGuidance->text(), QStringLiteral("73 points collected, 360° of 360° covered"));
+    QCOMPARE(w.StaticCalibrationGuidance->text(), QStringLiteral("73 points collected"));
     const QStringList log = f->newLog();
     QCOMPARE(log.size(), 2);
     QCOMPARE(log[0], QStringLiteral("Stopped user calibration."));
@@ -153,8 +159,20 @@ void TestCalibrationReport::guidanceResultAndLogFollowTheCalibration()
              qPrintable(log[1]));
     QVERIFY(log[1].contains(QStringLiteral("360° of 360° covered")));
 
-    // Clear empties the figures with the points.
+    // Clear asks first: No leaves everything as it was and sends nothing.
+    f->port->takeWritten();
+    f->prompter.prepareAnswer(false);
     w.PushCalibrationClear->click();
+    QCOMPARE(f->prompter.shown.value(0), QStringLiteral("Erase the calibration stored in the module?"));
+    QCOMPARE(f->port->takeWritten(), QByteArray());
+    QCOMPARE(w.mUserCalDataCount, 73);
+    QVERIFY(!w.StaticCalibrationResult->text().isEmpty());
+    QCOMPARE(f->newLog(), log);  // nothing logged since
+    // Yes erases it, and Clear empties the figures with the points.
+    f->prompter.prepareAnswer(true);
+    w.PushCalibrationClear->click();
+    QCOMPARE(f->prompter.shown.size(), 2);
+    QCOMPARE(f->port->takeWritten(), QByteArray("cc\r"));
     QVERIFY(w.StaticCalibrationGuidance->text().isEmpty());
     QVERIFY(w.StaticCalibrationResult->text().isEmpty());
     QVERIFY(!w.calibrationReport()->analysis().enoughData());
@@ -323,6 +341,109 @@ void TestCalibrationReport::simulatedModuleDistortionFound()
     QVERIFY2(std::fabs(std::fabs(a.fit.ellipse.tiltDegrees) - (softY < 1 ? 0 : 90)) < 2,
              qPrintable(QString::number(a.fit.ellipse.tiltDegrees)));
     w.allowClose();
+}
+
+void TestCalibrationReport::unreadableSentencesGiveNoPoint_data()
+{
+    QTest::addColumn<QByteArray>("garbled");
+    const QByteArray beyondFloat = "1" + QByteArray(45, '0');
+    const QByteArray beyondDouble = QByteArray(400, '9');
+    QTest::newRow("X beyond a float") << "$X" + beyondFloat + "Y0.1Z0.4T20.0*00\r\n";
+    QTest::newRow("Y beyond a float, negative") << "$X0.1Y-" + beyondFloat + "Z0.4T20.0*00\r\n";
+    QTest::newRow("X beyond a double") << "$X" + beyondDouble + "Y0.1Z0.4T20.0*00\r\n";
+    QTest::newRow("both, with the error flag") << "$X" + beyondDouble + ":Y" + beyondDouble + ":E*00\r\n";
+}
+
+// A number beyond a float is no point: not stored, drawn or exported, and counted.
+void TestCalibrationReport::unreadableSentencesGiveNoPoint()
+{
+    QFETCH(QByteArray, garbled);
+    startCollecting();
+    WdwMain& w = *f->window;
+    QByteArray bytes;
+    for (int k = 0; k < 40; ++k) {
+        const QPointF p = onEllipse(k, 40, 0.05, -0.03, 0.22, 0.18);
+        bytes += sentence(p.x(), p.y());
+        if (k % 13 == 5) bytes += garbled;
+    }
+    module(bytes);
+    QCOMPARE(w.mUserCalDataCount, 40);
+    for (int k = 0; k < 40; ++k)
+        QVERIFY(std::isfinite(w.mUserCalDataX[k]) && std::isfinite(w.mUserCalDataY[k]));
+    const QImage image = paintGraph();
+    QList<const QLabel*> labels(w.UserCalGraphX.begin(), w.UserCalGraphX.end());
+    labels += QList<const QLabel*>(w.UserCalGraphY.begin(), w.UserCalGraphY.end());
+    for (const QLabel* label : labels)
+        QVERIFY2(!label->text().contains(QLatin1String("nan")) && !label->text().contains(QLatin1String("inf")),
+                 qPrintable(label->text()));
+    int blue = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) blue += isBlue(image.pixel(x, y));
+    QVERIFY2(blue > 500, qPrintable(QString::number(blue)));  // the ellipse, not a blank plot
+    w.PushCalibrationStart->click();
+    const QString result = w.StaticCalibrationResult->text();
+    QVERIFY2(result.startsWith(QStringLiteral("Good calibration.")), qPrintable(result));
+    QVERIFY2(result.endsWith(QStringLiteral("\n3 unreadable sentences ignored")), qPrintable(result));
+    f->settle();
+    module("$h*\r\n$mpcal=d*\r\n");
+    const QStringList log = f->newLog();
+    QCOMPARE(log.size(), 1);
+    QVERIFY2(log[0].endsWith(QStringLiteral(", 3 unreadable sentences ignored")), qPrintable(log[0]));
+    // A new calibration counts afresh.
+    w.PushCalibrationStart->click();
+    module("$em=e*\r\n$mpcal=e*\r\n");
+    w.PushCalibrationStart->click();
+    QVERIFY(!w.StaticCalibrationResult->text().contains(QLatin1String("unreadable")));
+}
+
+// The simulated module's own circle with one wild sentence in twenty: the figures
+// still find its centre and ratio, and the graph's scale is the circle's.
+void TestCalibrationReport::wildPointsFromTheModule()
+{
+    startCollecting();
+    WdwMain& w = *f->window;
+    ZunoSettings settings;
+    settings.asicPeriodRow = 0;
+    ZunoMotion motion;
+    motion.calibrationTurnRate = 240;
+    ZunoModule sim(settings, motion);
+    sim.receive("em=e\rmpcal=e\rgo\r");
+    const QList<QByteArray> lines = sim.advance(2000).split('\n');
+    QByteArray bytes;
+    int wild = 0, sentences = 0;
+    for (const QByteArray& line : lines) {
+        if (!line.startsWith("$X") && !line.startsWith("$C")) continue;
+        bytes += line + '\n';
+        ++sentences;
+        if (sentences % 20 == 7) {
+            ++wild;
+            bytes += wild % 2 ? sentence(99999999999.0, 0.1) : sentence(-3.5 * wild, 2.0 * wild);
+        }
+    }
+    QVERIFY2(sentences > 300, qPrintable(QString::number(sentences)));
+    module(bytes);
+    const QImage image = paintGraph();
+    // The circle fills the plot: its scale is not the wild points'.
+    const calgraph::Scaling s =
+        calgraph::scale(w.mUserCalDataX.constData(), w.mUserCalDataY.constData(), w.mUserCalDataCount,
+                        [&](int k) { return std::fabs(w.mUserCalDataX[k]) < 1 && std::fabs(w.mUserCalDataY[k]) < 1; });
+    QCOMPARE(w.UserCalGraphY[0]->text(), calgraph::formatLabel(s.xMin));
+    QCOMPARE(w.UserCalGraphX[0]->text(), calgraph::formatLabel(s.yMin));
+    // The wild points are marked at the edge in their own colour.
+    int marks = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            marks += QColor(image.pixel(x, y)).rgb() == CalibrationReport::outlierColour().rgb() && qAlpha(image.pixel(x, y));
+    QVERIFY2(marks > 0, "no outlier drawn");
+    w.PushCalibrationStart->click();
+    const QString shown = w.StaticCalibrationResult->text();
+    const double cx = numberAfter(shown, QStringLiteral("Centre: X (-?[0-9.]+)"));
+    const double cy = numberAfter(shown, QStringLiteral("Centre: X -?[0-9.]+, Y (-?[0-9.]+)"));
+    const double ratio = numberAfter(shown, QStringLiteral("ratio ([0-9.]+)"));
+    const double offset = std::hypot(motion.hardIronX, motion.hardIronY);
+    QVERIFY2(std::hypot(cx - motion.hardIronX, cy - motion.hardIronY) < 0.05 * offset, qPrintable(shown));
+    QVERIFY2(std::fabs(ratio / motion.softIronY - 1) < 0.05, qPrintable(shown));
+    QVERIFY2(shown.endsWith(QStringLiteral("\n%1 outliers left out").arg(wild)), qPrintable(shown));
 }
 
 QTEST_MAIN(TestCalibrationReport)

@@ -50,7 +50,7 @@ void TestSimulatedPort::answersTheHandshake()
     QVERIFY(port->open(at(57600)));
     QSignalSpy ready(port.get(), &SerialPort::readyRead);
     QVERIFY(port->write("h\r"));
-    QVERIFY(port->waitForBytesWritten(1000));
+    QCOMPARE(port->bytesToWrite(), qint64(0));
     QVERIFY(ready.wait(2000));
     QCOMPARE(readUntil(*port, "\n", 2000), QByteArray("$h*68\r\n"));
 }

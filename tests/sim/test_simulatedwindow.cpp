@@ -34,7 +34,8 @@ public:
         written += bytes;
         return mInner->write(bytes);
     }
-    bool waitForBytesWritten(int ms) override { return mInner->waitForBytesWritten(ms); }
+    qint64 bytesToWrite() const override { return mInner->bytesToWrite(); }
+    void discardOutput() override { mInner->discardOutput(); }
     QByteArray readAll() override { return mInner->readAll(); }
 
     QByteArray written;

@@ -1,6 +1,7 @@
 #include "scriptedport.h"
 
 #include <QMetaObject>
+#include <utility>
 
 bool ScriptedPort::deliver(const QByteArray& bytes)
 {
@@ -11,7 +12,7 @@ bool ScriptedPort::deliver(const QByteArray& bytes)
         // The terminal acts on flow-control bytes and does not pass them on.
         const qsizetype xoff = data.lastIndexOf('\x13');
         const qsizetype xon = data.lastIndexOf('\x11');
-        if (xoff >= 0 || xon >= 0) mHeld = xoff > xon;
+        if (xoff >= 0 || xon >= 0) setHeld(xoff > xon);
         data.replace('\x13', QByteArray()).replace('\x11', QByteArray());
     }
     mReceived += data;
@@ -59,12 +60,11 @@ bool ScriptedPort::write(const QByteArray& bytes)
     return true;
 }
 
-bool ScriptedPort::waitForBytesWritten(int)
+void ScriptedPort::setHeld(bool held)
 {
-    if (!mOpen) return false;
-    if (mUnsent.isEmpty()) return true;
-    mUnsent.clear();  // given up, as the serial port does when the time runs out
-    return false;
+    mHeld = held;
+    // Released: what waited leaves now.
+    if (!held) mWritten += std::exchange(mUnsent, {});
 }
 
 QByteArray ScriptedPort::readAll()

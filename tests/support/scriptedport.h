@@ -22,10 +22,11 @@ public:
     // The port disappears (adapter pulled).
     void pull(const QString& why = QStringLiteral("Resource error"));
     // The module holds the line (as after its XOFF) or releases it (XON). While held,
-    // written bytes cannot leave: waiting for them fails and they are given up, but
-    // the port stays open. A delivered XOFF or XON byte does the same when the port
-    // was opened with XON/XOFF flow control, and is taken out of what is read.
-    void setHeld(bool held) { mHeld = held; }
+    // written bytes cannot leave: they wait until the line is released (then they
+    // leave) or the application gives them up; the port stays open. A delivered XOFF
+    // or XON byte does the same when the port was opened with XON/XOFF flow control,
+    // and is taken out of what is read.
+    void setHeld(bool held);
     bool isHeld() const { return mHeld; }
     // Everything the application wrote, in order, since the last takeWritten().
     QByteArray written() const { return mWritten; }
@@ -45,7 +46,8 @@ public:
     bool open(const LineSettings& settings) override;
     bool isOpen() const override { return mOpen; }
     bool write(const QByteArray& bytes) override;
-    bool waitForBytesWritten(int) override;
+    qint64 bytesToWrite() const override { return mOpen ? mUnsent.size() : 0; }
+    void discardOutput() override { mUnsent.clear(); }
     QByteArray readAll() override;
 
 private:
@@ -54,7 +56,7 @@ private:
     bool mFailWrites = false;
     bool mOpen = false;
     bool mHeld = false;
-    QByteArray mUnsent;  // written while held
+    QByteArray mUnsent;  // written while held, not yet left
     qint32 mModuleRate = 0;
     int mCloses = 0;
     QByteArray mWritten;

@@ -48,7 +48,8 @@ public:
         mLine.hostWrite(bytes, mNow);
         return true;
     }
-    bool waitForBytesWritten(int) override { return mOpen; }
+    qint64 bytesToWrite() const override { return 0; }
+    void discardOutput() override {}
     Turntable* turntable() override { return this; }
     void turnTo(double degrees) override
     {

@@ -70,6 +70,8 @@ private slots:
     void menuOrder();
     void aboutWindow();
     void aboutIsSingleUntilClosed();
+    void aboutClosesWithEscapeAndEnter_data();
+    void aboutClosesWithEscapeAndEnter();
     void editItemsWithoutFocusedFieldDoNothing();
     void editItemsActOnFocusedField_data();
     void editItemsActOnFocusedField();
@@ -186,6 +188,36 @@ void TestApp::aboutIsSingleUntilClosed()
     QVERIFY(second->isVisible());
     QCOMPARE(second->size(), QSize(379, 317));
     QCOMPARE(aboutWindows(), 1);
+}
+
+void TestApp::aboutClosesWithEscapeAndEnter_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier) << true;
+    QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier) << true;
+    QTest::newRow("Enter on the keypad") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << true;
+    QTest::newRow("a letter") << int(Qt::Key_A) << int(Qt::NoModifier) << false;
+    QTest::newRow("Ctrl+Return") << int(Qt::Key_Return) << int(Qt::ControlModifier) << false;
+}
+
+// Like "Close": the window is hidden, not destroyed.
+void TestApp::aboutClosesWithEscapeAndEnter()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, closes);
+    AppFixture f;
+    item("About Zuno Studio")->trigger();
+    QPointer<WdwAbout> about = App::instance()->aboutWindow();
+    QVERIFY(about && about->isVisible());
+    QTest::keyClick(about.data(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QVERIFY(about);
+    QCOMPARE(about->isHidden(), closes);
+    QCOMPARE(App::instance()->aboutWindow(), about.data());
+    about->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void TestApp::editItemsWithoutFocusedFieldDoNothing()

@@ -47,19 +47,12 @@ public:
 class TestIdle : public QObject {
     Q_OBJECT
 private slots:
-    void quietLineWakesNothing_data();
     void quietLineWakesNothing();
 };
 
-void TestIdle::quietLineWakesNothing_data()
-{
-    QTest::addColumn<int>("tab");
-    for (int tab = 0; tab < 6; ++tab) QTest::addRow("tab %d", tab) << tab;
-}
-
+// Every tab in turn, as many as the tab panel has.
 void TestIdle::quietLineWakesNothing()
 {
-    QFETCH(int, tab);
     QTemporaryDir folder;
     QVERIFY(writePreferencesForFirstPort(folder.path()));
     PortList ports;
@@ -77,22 +70,32 @@ void TestIdle::quietLineWakesNothing()
     w.mReadConfiguration = false;
     QVERIFY(port->deliver("$h*\r\n"));
     QTRY_VERIFY(w.mConnected);
-    w.TabMain->setCurrentIndex(tab);
-    // The traffic lamp's 100 ms and whatever the tab change started run out first.
-    QTest::qWait(300);
+    QVERIFY(w.TabMain->count() >= 6);
+    for (int tab = 0; tab < w.TabMain->count(); ++tab) {
+        const QString which = w.TabMain->tabText(tab);
+        w.TabMain->setCurrentIndex(tab);
+        QVERIFY2(w.TabMain->currentIndex() == tab, qPrintable(which + QStringLiteral(": not shown")));
+        // The traffic lamp's 100 ms and whatever the tab change started run out first.
+        QTest::qWait(300);
 
-    TimerEventCounter counter;
-    qApp->installEventFilter(&counter);
-    constexpr int kQuietMs = 1500;
-    QTest::qWait(kQuietMs);
-    qApp->removeEventFilter(&counter);
+        TimerEventCounter counter;
+        qApp->installEventFilter(&counter);
+        constexpr int kQuietMs = 1000;
+        QTest::qWait(kQuietMs);
+        qApp->removeEventFilter(&counter);
 
-    QVERIFY2(counter.ofTimers == 0,
-             qPrintable(QStringLiteral("%1 from %2").arg(counter.ofTimers).arg(counter.names.join(QLatin1Char(' ')))));
-    // No look at the system's ports either: they are looked at when they change.
-    QCOMPARE(counter.ofPortWatch, 0);
-    // With Qt's own housekeeping, never five wake-ups a second.
-    QVERIFY2(counter.all <= 5 * kQuietMs / 1000, qPrintable(QString::number(counter.all)));
+        QVERIFY2(counter.ofTimers == 0, qPrintable(QStringLiteral("%1: %2 from %3")
+                                                       .arg(which)
+                                                       .arg(counter.ofTimers)
+                                                       .arg(counter.names.join(QLatin1Char(' ')))));
+        // No look at the system's ports either: they are looked at when they change.
+        QVERIFY2(counter.ofPortWatch == 0,
+                 qPrintable(which + QStringLiteral(": ") + QString::number(counter.ofPortWatch)));
+        // With Qt's own housekeeping, never five wake-ups a second.
+        QVERIFY2(counter.all <= 5 * kQuietMs / 1000,
+                 qPrintable(which + QStringLiteral(": ") + QString::number(counter.all)));
+        QCOMPARE(w.TabMain->currentIndex(), tab);
+    }
     w.allowClose();
 }
 

@@ -69,6 +69,7 @@ private slots:
     void radioButtonsExclusiveWithinContainer();
     void fonts_data();
     void fonts();
+    void outputModesReadAlike();
     void textsFitTheirControls();
     void lists();
     void systemLogKeepsOrderUntilHeadingClicked();
@@ -132,6 +133,9 @@ void TestLayout::geometry_data()
         {"RadioTemperatureFahrenheit", {683, 239, 90, 20}},
         {"PopupDampsize", {232, 398, 60, 20}},
         {"CheckDamping", {152, 365, 80, 20}},
+        // Reaching to its partner's edge, where it was laid out 80 wide: its caption
+        // did not fit.
+        {"RadioVaroMode", {152, 555, 92, 20}},
         {"RadioRawMode", {244, 555, 90, 20}},
         // Calibration: canvas in canvas, grid lines in both
         {"Canvas2", {347, 141, 449, 449}},
@@ -154,7 +158,7 @@ void TestLayout::geometry_data()
         {"StaticReadingHeadingValue", {123, 201, 240, 80}},
         // Test: the heading's chart, figures and their reset below the current reading
         {"CanvasHeadingChart", {38, 433, 410, 96}},
-        {"StaticHeadingStatistics", {38, 533, 330, 70}},
+        {"StaticHeadingStatistics", {38, 533, 340, 70}},
         {"PushHeadingReset", {379, 582, 69, 20}},
         // Data Logger, System Log
         {"ListDataLog", {159, 150, 720, 420}},
@@ -462,6 +466,23 @@ void TestLayout::fonts_data()
     QTest::newRow("Y caption") << "StaticText45" << 0 << false;
     QTest::newRow("heading caption") << "StaticReadingHeading" << 24 << true;
     QTest::newRow("heading value") << "StaticReadingHeadingValue" << 80 << true;
+    // Texts beyond the original layout: never smaller than the system's font.
+    QTest::newRow("calibration guidance") << "StaticCalibrationGuidance" << 0 << false;
+    QTest::newRow("calibration result") << "StaticCalibrationResult" << 0 << false;
+    QTest::newRow("heading figures") << "StaticHeadingStatistics" << 0 << false;
+    QTest::newRow("heading chart") << "CanvasHeadingChart" << 0 << false;
+}
+
+// Side by side, the two output modes are drawn in one font.
+void TestLayout::outputModesReadAlike()
+{
+    WindowFixture f;
+    WdwMain& w = *f.window;
+    const QFontInfo varo(w.RadioVaroMode->font()), raw(w.RadioRawMode->font());
+    QCOMPARE(varo.pixelSize(), raw.pixelSize());
+    QCOMPARE(w.RadioVaroMode->font().stretch(), w.RadioRawMode->font().stretch());
+    QCOMPARE(w.RadioVaroMode->font().family(), w.RadioRawMode->font().family());
+    QVERIFY(w.RadioVaroMode->geometry().right() < w.RadioRawMode->geometry().left());
 }
 
 void TestLayout::fonts()
@@ -516,7 +537,8 @@ void TestLayout::lists()
     QCOMPARE(w.ListSystemLog->columnCount(), 2);
     QVERIFY(!w.ListSystemLog->isHeaderHidden());
     QCOMPARE(w.ListSystemLog->selectionMode(), QAbstractItemView::SingleSelection);
-    QCOMPARE(w.ListSystemLog->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    // Long lines scroll sideways.
+    QCOMPARE(w.ListSystemLog->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
     QCOMPARE(w.ListSystemLog->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 
     QCOMPARE(w.ListData->columnCount(), 1);

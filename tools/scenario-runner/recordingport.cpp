@@ -1,5 +1,7 @@
 #include "recordingport.h"
 
+#include <algorithm>
+
 RecordingPort::RecordingPort(SerialPort* inner, std::unique_ptr<SerialPort> owned, WireRecord* record,
                              QObject* parent)
     : SerialPort(parent), mInner(inner), mOwned(std::move(owned)), mRecord(record)
@@ -14,15 +16,27 @@ bool RecordingPort::write(const QByteArray& bytes)
 {
     // Only what reached the line counts: a closed or lost port takes nothing.
     const bool written = mInner->write(bytes);
-    if (written && mRecord) mLeaving += bytes;
+    if (written && mRecord) {
+        mLeaving += bytes;
+        bytesToWrite();
+    }
     return written;
 }
 
-bool RecordingPort::waitForBytesWritten(int msecs)
+qint64 RecordingPort::bytesToWrite() const
 {
-    // Only what left counts: bytes that a held line gave up never reached the module.
-    const bool left = mInner->waitForBytesWritten(msecs);
-    if (left && mRecord) mRecord->written += mLeaving;
+    // Only what left counts: bytes that a held line gives up never reach the module.
+    const qint64 waiting = mInner->bytesToWrite();
+    const qint64 left = mLeaving.size() - std::clamp<qint64>(waiting, 0, mLeaving.size());
+    if (left > 0 && mRecord) {
+        mRecord->written += mLeaving.left(left);
+        mLeaving.remove(0, left);
+    }
+    return waiting;
+}
+
+void RecordingPort::discardOutput()
+{
+    mInner->discardOutput();
     mLeaving.clear();
-    return left;
 }

@@ -29,7 +29,8 @@ public:
     bool open(const LineSettings& settings) override { return mInner->open(settings); }
     bool isOpen() const override { return mInner->isOpen(); }
     bool write(const QByteArray& bytes) override;
-    bool waitForBytesWritten(int msecs) override;
+    qint64 bytesToWrite() const override;
+    void discardOutput() override;
     QByteArray readAll() override { return mInner->readAll(); }
     Turntable* turntable() override { return mInner->turntable(); }
 
@@ -37,5 +38,7 @@ private:
     SerialPort* mInner;
     std::unique_ptr<SerialPort> mOwned;
     WireRecord* mRecord;
-    QByteArray mLeaving;  // written, not yet known to have left (a held line gives it up)
+    // Written, not yet known to have left (a held line may give it up); mutable: what
+    // has left is recorded whenever the count of waiting bytes is asked.
+    mutable QByteArray mLeaving;
 };
