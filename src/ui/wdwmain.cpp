@@ -3,7 +3,12 @@
 #include <QCloseEvent>
 #include <QShowEvent>
 
+#include <QCheckBox>
+#include <QTabWidget>
+
+#include "../link/linetap.h"
 #include "../link/modulefinder.h"
+#include "linetab.h"
 #include "paintpacer.h"
 
 namespace {
@@ -15,9 +20,14 @@ constexpr int kFramesPerSecond = 30;
 WdwMain::WdwMain(const WdwMainEnvironment& environment, QWidget* parent)
     : QMainWindow(parent), mEnv(environment)
 {
+    if (mEnv.ports) {
+        mTappedPorts = std::make_unique<TappedPortCatalog>(*mEnv.ports);
+        mEnv.ports = mTappedPorts.get();
+    }
     mPaintPacer = new PaintPacer(this, kFramesPerSecond);
     CreateControls();
     mModuleFinder = new ModuleFinder(*this);
+    CreateLineTab();
     BindHandlers();
     RunOpenHandlers();
     WdwMain_Open();
@@ -30,6 +40,30 @@ WdwMain::~WdwMain()
     // focus, for one. None of that may reach a handler of the window that is gone.
     for (QObject* child : findChildren<QObject*>()) disconnect(child, nullptr, this, nullptr);
     if (SerPort) disconnect(SerPort, nullptr, this, nullptr);
+}
+
+void WdwMain::CreateLineTab()
+{
+    LineTabHooks hooks;
+    hooks.send = [this](const QByteArray& command, bool carriageReturn) { SendData(command, carriageReturn); };
+    hooks.singleCharacterHalt = [this] { return CheckSingleCharacterHalt->isChecked(); };
+    hooks.runningMode = [this] {
+        if (mTestGoing) return QStringLiteral("test mode");
+        if (mDataLogging) return QStringLiteral("data logging");
+        if (mUserCalibration) return QStringLiteral("the calibration");
+        return QString();
+    };
+    hooks.portOpen = [this] { return LinkIsLive(); };
+    hooks.nowMs = [this] {
+        return mEnv.clock ? mEnv.clock->now().toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
+    };
+    hooks.prompter = mEnv.prompter;
+    QWidget* page = AddTabPage(QStringLiteral("Line"));
+    mLineTab = new LineTab(page, TabMain->count() - 1,
+                           mTappedPorts ? &mTappedPorts->tap() : nullptr, std::move(hooks), this);
+    connect(this, &WdwMain::tabEntered, mLineTab, &LineTab::tabEntered);
+    connect(this, &WdwMain::tabLeft, mLineTab, &LineTab::tabLeft);
+    connect(this, &WdwMain::moduleControlsChanged, mLineTab, &LineTab::linkChanged);
 }
 
 void WdwMain::closeEvent(QCloseEvent* event)

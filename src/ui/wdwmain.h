@@ -37,6 +37,8 @@ class DataLogModel;
 class HeadingEvaluation;
 class CalibrationReport;
 class ModuleFinder;
+class LineTab;
+class TappedPortCatalog;
 
 // What the window is handed at construction: its seams to the outside world.
 struct WdwMainEnvironment {
@@ -67,6 +69,7 @@ public:
     HeadingEvaluation* headingEvaluation() const { return mHeadingEvaluation; }
     const PaintPacer* paintPacer() const { return mPaintPacer; }
     CalibrationReport* calibrationReport() const { return mCalibrationReport; }
+    LineTab* lineTab() const { return mLineTab; }
 
     // ---------------------------------------------------------------- shared state
     qint32 mSerialPort = 0;
@@ -349,8 +352,13 @@ private:
     void CreateControls();   // ui/wdwmain_layout.cpp
     void BindHandlers();     // ui/wdwmain_bindings.cpp
     void RunOpenHandlers();  // ui/wdwmain_bindings.cpp
+    void CreateLineTab();    // ui/wdwmain.cpp
 
     WdwMainEnvironment mEnv;
+    // The ports of the environment's catalog, as the window uses them: every byte
+    // written or read is told to the Line tab.
+    std::unique_ptr<TappedPortCatalog> mTappedPorts;
+    LineTab* mLineTab = nullptr;  // owned by the window
     PaintPacer* mPaintPacer = nullptr;  // owned by the window
     std::unique_ptr<View3D> mView3D;
     DataLogModel* mDataLogModel = nullptr;

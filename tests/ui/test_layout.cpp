@@ -94,7 +94,12 @@ void TestLayout::window()
     QVERIFY(!w.close());
     QVERIFY(w.isVisible());
     QCOMPARE(w.TabMain->currentIndex(), 0);
-    QCOMPARE(w.TabMain->count(), 6);
+    // The six tabs keep their places; tabs of later capabilities come after them.
+    const QStringList six = {"Connection", "Configuration", "Calibration", "Test", "Data Logger", "System Log"};
+    for (int i = 0; i < 6; ++i) QCOMPARE(w.TabMain->tabText(i), six[i]);
+    QStringList after;
+    for (int i = 6; i < w.TabMain->count(); ++i) after << w.TabMain->tabText(i);
+    QVERIFY2(after.contains("Line"), qPrintable(after.join(", ")));
 }
 
 void TestLayout::geometry_data()
