@@ -118,6 +118,7 @@ void TestLineTab::rowsBothWaysWithTimes()
     type("id?");
     f->clock.fixNow(kStart.addMSecs(12));
     f->port->deliver("$id=7*07\r\n$id=7*08\r\n");
+    QTRY_COMPARE(tab->traffic().end(), 6);
     f->clock.fixNow(kStart.addMSecs(40));
     f->port->deliver("$C12");  // the rest of this line comes later
     LineTrafficModel* model = tab->model();
@@ -281,6 +282,7 @@ void TestLineTab::pauseFilterAndHex()
     tab->EditLineFilter->setText("=");
     QCOMPARE(rowTexts(model), (QStringList{"$id=7*07\\r\\n", "$sn=m*00\\r\\n"}));
     f->port->deliver("$b=8*00\r\n");
+    QTRY_COMPARE(tab->traffic().end(), 8);
     type("b?");
     QTRY_COMPARE(rowTexts(model), (QStringList{"$id=7*07\\r\\n", "$sn=m*00\\r\\n", "$b=8*00\\r\\n"}));
     tab->CheckLineHex->setChecked(true);
