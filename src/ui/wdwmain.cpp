@@ -55,7 +55,7 @@ void WdwMain::CreateLineTab()
     };
     hooks.portOpen = [this] { return LinkIsLive(); };
     hooks.nowMs = [this] {
-        return mEnv.clock ? mEnv.clock->now().toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
+        return mEnv.clock ? mEnv.clock->msecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
     };
     hooks.prompter = mEnv.prompter;
     QWidget* page = AddTabPage(QStringLiteral("Line"));

@@ -67,6 +67,7 @@ private slots:
     void pauseFilterAndHex();
     void keepsTheNewestRowsAndSaysSo();
     void recordsEveryByteWithItsTime();
+    void unwritableTargetGetsAMessage_data();
     void unwritableTargetGetsAMessage();
 
 private:
@@ -360,20 +361,30 @@ void TestLineTab::recordsEveryByteWithItsTime()
     QVERIFY(tab->StaticLineStatus->text().contains("saved"));
 }
 
+void TestLineTab::unwritableTargetGetsAMessage_data()
+{
+    QTest::addColumn<QString>("target");
+    // A path below a plain file cannot be created, whoever runs the test.
+    QTest::newRow("below a plain file") << "plain/session.txt";
+    // Opens, but takes no byte: the first write fails.
+    QTest::newRow("a full disk") << "/dev/full";
+}
+
 void TestLineTab::unwritableTargetGetsAMessage()
 {
-    // A path below a plain file cannot be created, whoever runs the test.
+    QFETCH(QString, target);
+    if (target.startsWith("/dev/") && !QFile::exists(target)) QSKIP("no /dev/full here");
     QTemporaryDir dir;
     QFile blocker(dir.filePath("plain"));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    const QString path = dir.filePath("plain/session.txt");
+    const QString path = target.startsWith('/') ? target : dir.filePath(target);
     f->prompter.prepareSave(path);
     showLineTab();
     const QString statusBefore = tab->StaticLineStatus->text();
     tab->PushLineRecord->click();
     QCOMPARE(f->prompter.shown.size(), 1);
-    QVERIFY2(f->prompter.shown[0].startsWith("Can not record to " + path), qPrintable(f->prompter.shown[0]));
+    QVERIFY2(f->prompter.shown[0].startsWith("Can not record to " + path + ": "), qPrintable(f->prompter.shown[0]));
     QCOMPARE(tab->PushLineRecord->text(), "Record…");
     QVERIFY(!tab->recorder().recording());
     QCOMPARE(tab->StaticLineStatus->text(), statusBefore);
