@@ -36,6 +36,14 @@ static_assert(kTagCount == int(Reply::Sentence), "one tag per tagged reply, in o
 
 bool isDigit(char c) noexcept { return c >= '0' && c <= '9'; }
 
+int hexDigit(char c) noexcept
+{
+    if (isDigit(c)) return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
 }  // namespace
 
 qsizetype nextLineLength(QByteArrayView buffer) noexcept
@@ -123,6 +131,20 @@ std::optional<int> rowNumber(QByteArrayView value, int rowCount) noexcept
     // Written to reject NaN as well.
     if (!(number >= 0.0 && number < double(rowCount))) return std::nullopt;
     return int(number);
+}
+
+Checksum checksumOf(QByteArrayView line) noexcept
+{
+    const qsizetype star = indexOfByte(line, '*');
+    if (star < 0 || star + 2 >= line.size()) return Checksum::None;
+    const qsizetype dollar = line.first(star).lastIndexOf('$');
+    if (dollar < 0) return Checksum::None;
+    const int high = hexDigit(line[star + 1]);
+    const int low = hexDigit(line[star + 2]);
+    if (high < 0 || low < 0) return Checksum::None;
+    quint8 sum = 0;
+    for (qsizetype i = dollar + 1; i < star; ++i) sum ^= quint8(line[i]);
+    return sum == quint8(high * 16 + low) ? Checksum::Good : Checksum::Bad;
 }
 
 QByteArrayView tagOf(Reply reply) noexcept

@@ -41,6 +41,13 @@ std::optional<int> rowNumber(QByteArrayView value, int rowCount) noexcept;
 // Reply values are compared as whole texts: "m" matches only "m", never "m2" or "".
 inline bool valueIs(QByteArrayView value, QByteArrayView text) noexcept { return value == text; }
 
+// Whether a received sentence's checksum holds: the two hex digits right after its
+// first "*" against the exclusive or of the bytes between the "$" before it and that
+// "*". None when the line carries no checksum: no "$" before its first "*", or no two
+// hex digits after it. The dispatcher never looks at it; the Line tab shows it.
+enum class Checksum : quint8 { None, Good, Bad };
+Checksum checksumOf(QByteArrayView line) noexcept;
+
 // The replies the dispatcher recognises, in the order they are tested: the first tag
 // that a line contains anywhere decides.
 enum class Reply : quint8 {

@@ -3,10 +3,15 @@
 #include <QCloseEvent>
 #include <QShowEvent>
 
+#include <QCheckBox>
+#include <QTabWidget>
+
+#include "../link/linetap.h"
 #include "../link/modulefinder.h"
 #include "pacedlabel.h"
 #include "../link/sendwatch.h"
 #include "../settings/modulevalues.h"
+#include "linetab.h"
 #include "paintpacer.h"
 
 namespace {
@@ -19,6 +24,10 @@ constexpr int kFramesPerSecond = 30;
 WdwMain::WdwMain(const WdwMainEnvironment& environment, QWidget* parent)
     : QMainWindow(parent), mEnv(environment)
 {
+    if (mEnv.ports) {
+        mTappedPorts = std::make_unique<TappedPortCatalog>(*mEnv.ports);
+        mEnv.ports = mTappedPorts.get();
+    }
     mPaintPacer = new PaintPacer(this, kFramesPerSecond);
     mModuleValues = std::make_unique<ModuleValues>();
     CreateControls();
@@ -27,6 +36,7 @@ WdwMain::WdwMain(const WdwMainEnvironment& environment, QWidget* parent)
     mPacedDataLogHeading = new PacedLabel(StaticDataLogHeading);
     CreateModuleFinder();
     CreateSendWatch();
+    CreateLineTab();
     BindHandlers();
     RunOpenHandlers();
     WdwMain_Open();
@@ -39,6 +49,30 @@ WdwMain::~WdwMain()
     // focus, for one. None of that may reach a handler of the window that is gone.
     for (QObject* child : findChildren<QObject*>()) disconnect(child, nullptr, this, nullptr);
     if (SerPort) disconnect(SerPort, nullptr, this, nullptr);
+}
+
+void WdwMain::CreateLineTab()
+{
+    LineTabHooks hooks;
+    hooks.send = [this](const QByteArray& command, bool carriageReturn) { SendData(command, carriageReturn); };
+    hooks.singleCharacterHalt = [this] { return CheckSingleCharacterHalt->isChecked(); };
+    hooks.runningMode = [this] {
+        if (mTestGoing) return QStringLiteral("test mode");
+        if (mDataLogging) return QStringLiteral("data logging");
+        if (mUserCalibration) return QStringLiteral("the calibration");
+        return QString();
+    };
+    hooks.portOpen = [this] { return LinkIsLive(); };
+    hooks.nowMs = [this] {
+        return mEnv.clock ? mEnv.clock->msecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
+    };
+    hooks.prompter = mEnv.prompter;
+    QWidget* page = AddTabPage(QStringLiteral("Line"));
+    mLineTab = new LineTab(page, TabMain->count() - 1,
+                           mTappedPorts ? &mTappedPorts->tap() : nullptr, std::move(hooks), this);
+    connect(this, &WdwMain::tabEntered, mLineTab, &LineTab::tabEntered);
+    connect(this, &WdwMain::tabLeft, mLineTab, &LineTab::tabLeft);
+    connect(this, &WdwMain::moduleControlsChanged, mLineTab, &LineTab::linkChanged);
 }
 
 void WdwMain::closeEvent(QCloseEvent* event)

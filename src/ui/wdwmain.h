@@ -44,6 +44,8 @@ class PortChangeWatcher;
 class ModuleValues;
 class SendWatch;
 struct CommandFate;
+class LineTab;
+class TappedPortCatalog;
 
 // What the window is handed at construction: its seams to the outside world.
 struct WdwMainEnvironment {
@@ -75,6 +77,7 @@ public:
     HeadingSwing* headingSwing() const { return mHeadingSwing; }
     const PaintPacer* paintPacer() const { return mPaintPacer; }
     CalibrationReport* calibrationReport() const { return mCalibrationReport; }
+    LineTab* lineTab() const { return mLineTab; }
 
     // ---------------------------------------------------------------- shared state
     qint32 mSerialPort = 0;
@@ -400,8 +403,13 @@ private:
     void BindHandlers();     // ui/wdwmain_bindings.cpp
     void RunOpenHandlers();  // ui/wdwmain_bindings.cpp
     void CreateModuleFinder();  // link/findmodule.cpp
+    void CreateLineTab();    // ui/wdwmain.cpp
 
     WdwMainEnvironment mEnv;
+    // The ports of the environment's catalog, as the window uses them: every byte
+    // written or read is told to the Line tab.
+    std::unique_ptr<TappedPortCatalog> mTappedPorts;
+    LineTab* mLineTab = nullptr;  // owned by the window
     PaintPacer* mPaintPacer = nullptr;  // owned by the window
     std::unique_ptr<View3D> mView3D;
     DataLogModel* mDataLogModel = nullptr;

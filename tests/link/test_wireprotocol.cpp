@@ -43,6 +43,8 @@ private slots:
     void valuesCompareAsWholeTexts();
     void classifiesReplies_data();
     void classifiesReplies();
+    void checksum_data();
+    void checksum();
 };
 
 // The buffer is cut the way the dispatcher cuts it, line after line from the front.
@@ -334,6 +336,37 @@ void TestWireProtocol::classifiesReplies()
     const wire::ReplyTags tags = wire::scanReplyTags(line);
     QCOMPARE(replyName(tags.first()), replyName(Reply(reply)));
     QCOMPARE(tags.contains(Reply::Info), containsInfo);
+}
+
+// The two hex digits after "*" against the exclusive or of the bytes between "$" and "*".
+void TestWireProtocol::checksum_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<int>("expected");
+    const int none = int(wire::Checksum::None), good = int(wire::Checksum::Good), bad = int(wire::Checksum::Bad);
+
+    QTest::newRow("halt reply") << QByteArray("$h*68\r\n") << good;
+    QTest::newRow("lower-case digits") << QByteArray("$id=7*07\r") << good;
+    QTest::newRow("data sentence") << QByteArray("$C123.4X0.123Y-0.045Z0.400T24.5*7D\r\n") << good;
+    QTest::newRow("text with blanks") << QByteArray("$info,Dravik CB-2 board v1.3*1f\r\n") << good;
+    QTest::newRow("one bit off") << QByteArray("$h*69\r\n") << bad;
+    QTest::newRow("a changed digit in the body") << QByteArray("$C123.5X0.123Y-0.045Z0.400T24.5*7D\r\n") << bad;
+    QTest::newRow("noise before the dollar") << QByteArray("\x13xx$h*68\r\n") << good;
+    QTest::newRow("no checksum after the star") << QByteArray("$h*\r\n") << none;
+    QTest::newRow("one digit only") << QByteArray("$h*6\r\n") << none;
+    QTest::newRow("ends right after one digit") << QByteArray("$h*6") << none;
+    QTest::newRow("not hex") << QByteArray("$h*6G\r\n") << none;
+    QTest::newRow("no star") << QByteArray("$h\r\n") << none;
+    QTest::newRow("no dollar") << QByteArray("h*68\r\n") << none;
+    QTest::newRow("dollar after the star") << QByteArray("*68$h\r") << none;
+    QTest::newRow("empty") << QByteArray() << none;
+}
+
+void TestWireProtocol::checksum()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(int, expected);
+    QCOMPARE(int(wire::checksumOf(line)), expected);
 }
 
 QTEST_APPLESS_MAIN(TestWireProtocol)

@@ -96,7 +96,7 @@ private slots:
     void tabComesAfterTheSix()
     {
         SwingWindow f;
-        QCOMPARE(f.w().TabMain->count(), 7);
+        QVERIFY(f.w().TabMain->count() >= 7);  // later tabs follow it
         QCOMPARE(f.w().TabMain->tabText(5), QStringLiteral("System Log"));
         QCOMPARE(f.w().TabMain->tabText(6), QStringLiteral("Accuracy"));
         for (const char* name : {"PushSwingGo", "PushSwingTake", "PushSwingClear", "PushSwingKeep", "PushSwingExport",

@@ -9,6 +9,7 @@ public:
     void fixNow(const QDateTime& now) { mNow = now; }
     void fixTicks(qint64 ticks) { mTicks = ticks; }
     QDateTime now() const override { return mNow ? *mNow : mReal.now(); }
+    qint64 msecsSinceEpoch() const override { return mNow ? mNow->toMSecsSinceEpoch() : mReal.msecsSinceEpoch(); }
     qint64 ticks() const override { return mTicks ? *mTicks : mReal.ticks(); }
 
 private:

@@ -95,12 +95,13 @@ void TestLayout::window()
     QVERIFY(!w.close());
     QVERIFY(w.isVisible());
     QCOMPARE(w.TabMain->currentIndex(), 0);
-    // The six tabs come first and keep their indices; tabs of later capabilities
-    // ("Accuracy", ...) follow them.
+    // The six tabs come first and keep their indices; tabs of later capabilities follow
+    // them: "Accuracy", then "Line".
     const QStringList six = {"Connection", "Configuration", "Calibration", "Test", "Data Logger", "System Log"};
-    QVERIFY(w.TabMain->count() > 6);
     for (int i = 0; i < 6; ++i) QCOMPARE(w.TabMain->tabText(i), six[i]);
-    QCOMPARE(w.TabMain->tabText(6), QStringLiteral("Accuracy"));
+    QStringList after;
+    for (int i = 6; i < w.TabMain->count(); ++i) after << w.TabMain->tabText(i);
+    QCOMPARE(after, QStringList({"Accuracy", "Line"}));
 }
 
 void TestLayout::geometry_data()

@@ -18,6 +18,8 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <cstdio>
+#include <QLineEdit>
+#include <QPushButton>
 #include <functional>
 
 #include "link/portlist.h"
@@ -27,6 +29,7 @@
 #include "scriptedprompter.h"
 #include "sim/simulatedport.h"
 #include "ui/app.h"
+#include "ui/linetab.h"
 
 namespace {
 void pause(int milliseconds)
@@ -121,6 +124,18 @@ int main(int argc, char** argv)
         ok = waitFor([&] { return !window->mUserCalibration; }, 15000) && ok;
         pause(400);
         ok = save(window.get(), out.filePath(QStringLiteral("tab2-Calibration-stopped.png"))) && ok;
+
+        // The Line tab: a query typed and answered, then a stream started there.
+        for (int tab = 0; tab < window->TabMain->count(); ++tab)
+            if (window->TabMain->tabText(tab) == QLatin1String("Line")) window->TabMain->setCurrentIndex(tab);
+        LineTab* line = window->lineTab();
+        for (const char* command : {"id?", "sn?", "go"}) {
+            line->EditLineCommand->setText(QString::fromLatin1(command));
+            line->PushLineSend->click();
+            pause(300);
+        }
+        pause(700);
+        ok = save(window.get(), out.filePath(QStringLiteral("tab-Line-streaming.png"))) && ok;
     }
 
     window->TabMain->setCurrentIndex(0);

@@ -2,11 +2,20 @@
 // serial backend (or any serial tool) without hardware.
 //
 //   zuno-sim [--seconds N] [--identity ID]
+//   zuno-sim --replay FILE [--speed N] [--seconds N]
 //
 // Prints the terminal's device path as its first line, then serves until killed or
 // until N seconds have passed. The computer's line rate is read from the terminal's
 // settings, so a program that opens it at another rate than the module's hears noise.
+//
+// With --replay, the module's side of a session recording (the Line tab's "Record…")
+// is played instead: each command the program sends is matched to the next recorded
+// one, and what the module sent after it is sent again with its recorded timing, N
+// times faster with --speed N. Commands that do not match, and lines of the file that
+// are no events, are reported on the standard error.
 #include <QElapsedTimer>
+#include <QFile>
+#include <memory>
 
 #include <cerrno>
 #include <cstdio>
@@ -17,6 +26,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "link/linerecording.h"
+#include "sim/linereplay.h"
 #include "sim/simulatedline.h"
 #include "sim/zunomodule.h"
 
@@ -55,8 +66,33 @@ speed_t speedCode(qint32 rate)
 
 [[noreturn]] void usage()
 {
-    std::fprintf(stderr, "usage: zuno-sim [--seconds N] [--identity ID]\n");
+    std::fprintf(stderr, "usage: zuno-sim [--seconds N] [--identity ID]\n"
+                         "       zuno-sim --replay FILE [--speed N] [--seconds N]\n");
     std::exit(2);
+}
+
+// The recording's events; its problems are reported, and a file with no events at all
+// ends the program.
+QList<linerecording::Event> readRecording(const char* path)
+{
+    QFile file(QString::fromLocal8Bit(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "zuno-sim: %s: %s\n", path, qPrintable(file.errorString()));
+        std::exit(1);
+    }
+    const linerecording::Reading reading = linerecording::read(file.readAll());
+    for (const linerecording::Problem& p : reading.problems)
+        std::fprintf(stderr, "zuno-sim: %s:%d: %s\n", path, p.line, qPrintable(p.text));
+    if (reading.events.isEmpty()) {
+        std::fprintf(stderr, "zuno-sim: %s: no events to replay\n", path);
+        std::exit(1);
+    }
+    return reading.events;
+}
+
+void report(LineReplay& replay)
+{
+    for (const QString& line : replay.takeReports()) std::fprintf(stderr, "zuno-sim: replay: %s\n", qPrintable(line));
 }
 
 }  // namespace
@@ -65,6 +101,8 @@ int main(int argc, char** argv)
 {
     double seconds = 0;  // 0: until killed
     ZunoSettings settings;
+    const char* replayPath = nullptr;
+    double speed = 0;  // 0: not given
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg = argv[i];
         if (i + 1 >= argc) usage();
@@ -72,6 +110,12 @@ int main(int argc, char** argv)
             char* end = nullptr;
             seconds = std::strtod(argv[++i], &end);
             if (*end || seconds < 0) usage();
+        } else if (arg == "--replay") {
+            replayPath = argv[++i];
+        } else if (arg == "--speed") {
+            char* end = nullptr;
+            speed = std::strtod(argv[++i], &end);
+            if (*end || !(speed > 0 && speed <= 1000)) usage();
         } else if (arg == "--identity") {
             settings.identity = argv[++i];
             if (settings.identity != "7") settings.moduleInfo = "Zuno 2-axis compass v2.1";
@@ -79,6 +123,9 @@ int main(int argc, char** argv)
             usage();
         }
     }
+    if (speed > 0 && !replayPath) usage();
+    std::unique_ptr<LineReplay> replay;
+    if (replayPath) replay = std::make_unique<LineReplay>(readRecording(replayPath), speed > 0 ? speed : 1.0);
 
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0) fail("posix_openpt");
@@ -105,6 +152,7 @@ int main(int argc, char** argv)
     SimulatedLine line(module);
     QElapsedTimer clock;
     clock.start();
+    bool endReported = false;
     QByteArray pending;  // what the terminal could not take yet
     char buffer[512];
     for (;;) {
@@ -116,13 +164,28 @@ int main(int argc, char** argv)
         for (;;) {
             const ssize_t n = read(master, buffer, sizeof buffer);
             if (n <= 0) break;  // EAGAIN, or EIO while nobody has the terminal open
+            if (replay) {
+                replay->hostWrite(QByteArrayView(buffer, n), double(clock.nsecsElapsed()) / 1e6);
+                continue;
+            }
             line.setHostRate(terminalRate(slave));
             line.hostWrite(QByteArray(buffer, n), double(clock.nsecsElapsed()) / 1e6);
         }
-        line.setHostRate(terminalRate(slave));
-
-        pending += line.take(double(clock.nsecsElapsed()) / 1e6);
-        if (pending.size() > 1 << 16) pending.remove(0, pending.size() - (1 << 16));
+        if (replay) {
+            pending += replay->take(double(clock.nsecsElapsed()) / 1e6);
+            report(*replay);
+            if (replay->finished() && !endReported) {
+                endReported = true;
+                std::fprintf(stderr, "zuno-sim: replay: end of the recording (%lld of %lld commands matched)\n",
+                             qlonglong(replay->matchedCount()), qlonglong(replay->commandCount()));
+            }
+        } else {
+            line.setHostRate(terminalRate(slave));
+            pending += line.take(double(clock.nsecsElapsed()) / 1e6);
+        }
+        // A module's line is lost when nobody reads it; a recording is kept whole.
+        const qsizetype keep = replay ? qsizetype(1) << 28 : 1 << 16;
+        if (pending.size() > keep) pending.remove(0, pending.size() - keep);
         while (!pending.isEmpty()) {
             const ssize_t n = write(master, pending.constData(), size_t(pending.size()));
             if (n <= 0) break;
