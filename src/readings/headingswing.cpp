@@ -19,6 +19,7 @@
 #include "headingmath.h"
 #include "readingformat.h"
 #include "tableexport.h"
+#include "../ui/pacedlabel.h"
 
 namespace {
 
@@ -58,6 +59,8 @@ HeadingSwing::HeadingSwing(QWidget* page, int tabIndex, const Clock* clock, Prom
     small.setPixelSize(11);
 
     mHeading = make<QLabel>(page, "StaticSwingHeading", {10, 36, 330, 72});
+    // A heading at the line's rate is read, not watched: about ten a second.
+    mPacedHeading = new PacedLabel(mHeading);
     QFont big = page->font();
     big.setPixelSize(60);
     big.setBold(true);
@@ -217,7 +220,7 @@ void HeadingSwing::tabEntered(int index)
     if (mHooks.mils && mHooks.mils() != mMils && !mRunning) {
         mMils = !mMils;
         mShownHeading.clear();
-        mHeading->setText(readingformat::unshownText(mMils));
+        mPacedHeading->setText(readingformat::unshownText(mMils));
         fillList();
         showNext();
     }
@@ -256,7 +259,7 @@ void HeadingSwing::add(float heading, bool mils)
     // Set only when it changes: at the line's rate most headings repeat the last.
     QString text = heading == -1.0f ? readingformat::unshownText(mils) : readingformat::headingText(heading, mils);
     if (text != mShownHeading) {
-        mHeading->setText(text);
+        mPacedHeading->setText(text);
         mShownHeading = std::move(text);
     }
     if (heading == -1.0f || !std::isfinite(heading)) return;  // the module has no heading

@@ -22,6 +22,7 @@ class Prompter;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class PacedLabel;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
@@ -121,6 +122,7 @@ private:
     Hooks mHooks;
 
     QLabel* mHeading = nullptr;
+    PacedLabel* mPacedHeading = nullptr;  // owned by mHeading
     QPushButton* mGo = nullptr;
     QCheckBox* mTurntable = nullptr;
     QComboBox* mReferences = nullptr;
