@@ -11,6 +11,7 @@
 
 #include "../readings/headingevaluation.h"
 #include "../settings/calibrationreport.h"
+#include "../settings/modulevalues.h"
 #include "../ui/lamp.h"
 #include "../ui/controls.h"
 #include "../readings/headingswing.h"
@@ -82,6 +83,7 @@ private:
             w.mSetModuleBaudRate = false;
             selectRow(w.PopupModuleBaudRate, wire::extractResponse(mLine, wire::tagOf(reply), "\r"));
             w.mSetModuleBaudRate = true;
+            w.moduleValues().remember(w.PopupModuleBaudRate);
             send("info?");
             return;
         case Reply::Info:

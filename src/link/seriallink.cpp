@@ -12,6 +12,7 @@
 #include "../ui/lamp.h"
 #include "../ui/wdwmain.h"
 #include "linkstate.h"
+#include "modeswitch.h"
 #include "modulefinder.h"
 #include "sendwatch.h"
 
@@ -306,4 +307,6 @@ void WdwMain::EndModesOnLinkChange()
     mUserCalibration = false;
     mCalibrationHaltSent = false;
     PushCalibrationStart->setText(QStringLiteral("Start"));
+    // A new line: switches of the old one no longer say what the module does.
+    for (ModeSwitch* mode : {mTestSwitch.get(), mDataLogSwitch.get(), mCalibrationSwitch.get()}) mode->leave();
 }

@@ -15,6 +15,7 @@
 #include <memory>
 #include <new>
 
+#include "../link/modeswitch.h"
 #include "../ui/pacedlabel.h"
 #include "../ui/wdwmain.h"
 #include "datalogfields.h"
@@ -69,6 +70,18 @@ public:
 private:
     std::function<void()> mAction;
 };
+
+// What the Data Logger tab shows of the mode now, to be put back as it is.
+ModeSwitch::Show dataLoggerShown(WdwMain& w)
+{
+    return [&w, logging = w.mDataLogging, now = w.mDataLoggingNow, caption = w.PushDataLogGo->text(),
+            listEnabled = w.ListData->isEnabled()] {
+        w.mDataLogging = logging;
+        w.mDataLoggingNow = now;
+        w.PushDataLogGo->setText(caption);
+        w.ListData->setEnabled(listEnabled);
+    };
+}
 
 void scrollToLastRow(QTreeView* view)
 {
@@ -156,22 +169,23 @@ void WdwMain::UpdateDataLoggerListBox()
 
 void WdwMain::PushDataLogGo_Action()
 {
-    if (!mDataLogging) {
-        PushDataLogGo->setText(QStringLiteral("Stop"));
-        mDataLogging = true;
-        mDataLoggingNow = false;
+    // Switched in the window at once; the log line waits for the commands to leave,
+    // and a switch given up on a held line puts back what the module is doing.
+    ModeSwitch::Show before = dataLoggerShown(*this);
+    const bool on = !mDataLogging;
+    PushDataLogGo->setText(on ? QStringLiteral("Stop") : QStringLiteral("Go"));
+    mDataLogging = on;
+    mDataLoggingNow = false;
+    ListData->setEnabled(!on);
+    const QString logLine = on ? QStringLiteral("Started data logging.") : QStringLiteral("Stopped data logging.");
+    const CommandFate fate = mDataLogSwitch->switched(std::move(before), dataLoggerShown(*this),
+                                                      [this, logLine] { NewSystemLogEvent(logLine); });
+    if (on) {
         SendData(kHalt, !CheckSingleCharacterHalt->isChecked());
         SendData(QByteArray(), true);
-        SendData(QByteArrayLiteral("ec=e"), true);
-        NewSystemLogEvent(QStringLiteral("Started data logging."));
-        ListData->setEnabled(false);
+        SendData(QByteArrayLiteral("ec=e"), true, fate);
     } else {
-        SendData(kHalt, !CheckSingleCharacterHalt->isChecked());
-        PushDataLogGo->setText(QStringLiteral("Go"));
-        mDataLogging = false;
-        mDataLoggingNow = false;
-        NewSystemLogEvent(QStringLiteral("Stopped data logging."));
-        ListData->setEnabled(true);
+        SendData(kHalt, !CheckSingleCharacterHalt->isChecked(), fate);
     }
 }
 

@@ -2,6 +2,8 @@
 #include <QPushButton>
 #include <charconv>
 
+#include "../link/modeswitch.h"
+#include "../link/outgoingcommands.h"
 #include "../readings/tableexport.h"
 #include "../ui/prompter.h"
 #include "../ui/controls.h"
@@ -22,26 +24,44 @@ void appendReading(QByteArray& line, float value)
     const auto end = std::to_chars(text, text + sizeof text, value).ptr;
     line.append(text, end - text);
 }
+
+// What the Calibration tab shows of the calibration now, to be put back as it is.
+ModeSwitch::Show calibrationShown(WdwMain& w)
+{
+    return [&w, calibrating = w.mUserCalibration, haltSent = w.mCalibrationHaltSent,
+            caption = w.PushCalibrationStart->text()] {
+        w.mUserCalibration = calibrating;
+        w.mCalibrationHaltSent = haltSent;
+        w.PushCalibrationStart->setText(caption);
+    };
+}
 }  // namespace
 
 // One button for both halves; the flag decides, not the caption: in the Stopping
-// state the caption already reads "Start" but a press stops again.
+// state the caption already reads "Start" but a press stops again. The log line and
+// the report wait for the commands to leave; a half given up on a held line did not
+// happen, and the button shows what the module is doing.
 void WdwMain::PushCalibrationStart_Action()
 {
+    ModeSwitch::Show before = calibrationShown(*this);
     if (!mUserCalibration) {
         PushCalibrationStart->setText(QStringLiteral("Stop"));
         mUserCalibration = true;
         mCalibrationHaltSent = false;
+        const CommandFate fate = mCalibrationSwitch->switched(std::move(before), calibrationShown(*this), [this] {
+            NewSystemLogEvent(QStringLiteral("Started user calibration."));
+            mCalibrationReport->started(mUserCalDataX.constData(), mUserCalDataY.constData(), storedPoints(*this));
+        });
         SendData("em=e", true);
-        SendData("mpcal=e", true);
-        NewSystemLogEvent(QStringLiteral("Started user calibration."));
-        mCalibrationReport->started(mUserCalDataX.constData(), mUserCalDataY.constData(), storedPoints(*this));
+        SendData("mpcal=e", true, fate);
     } else {
         PushCalibrationStart->setText(QStringLiteral("Start"));
         mCalibrationHaltSent = true;
-        SendData("h", !CheckSingleCharacterHalt->isChecked());
-        NewSystemLogEvent(QStringLiteral("Stopped user calibration."));
-        mCalibrationReport->stopped(mUserCalDataX.constData(), mUserCalDataY.constData(), storedPoints(*this));
+        const CommandFate fate = mCalibrationSwitch->switched(std::move(before), calibrationShown(*this), [this] {
+            NewSystemLogEvent(QStringLiteral("Stopped user calibration."));
+            mCalibrationReport->stopped(mUserCalDataX.constData(), mUserCalDataY.constData(), storedPoints(*this));
+        });
+        SendData("h", !CheckSingleCharacterHalt->isChecked(), fate);
     }
 }
 

@@ -118,11 +118,25 @@ void WdwMain::PopupModuleBaudRate_Change()
     if (!mSetModuleBaudRate) return;
     const int row = PopupModuleBaudRate->currentIndex();
     if (row < 0) return;
-    // The module switches at once; the link is reopened a second later at the
-    // computer's rate, which this does not change.
+    // The module switches once the command reaches it; the link is reopened a second
+    // later at the computer's rate, which this does not change. A command the held line
+    // never let through changed nothing: the list shows the module's rate again, and
+    // the link stays as it was.
+    const bool wasConnected = mConnected;
     mConnected = false;
-    SendData("b=" + QByteArray::number(row), true);
-    SetTimeoutEvent(1, 1000);
+    CommandFate fate;
+    fate.sent = [this] {
+        mModuleValues->remember(PopupModuleBaudRate);
+        SetTimeoutEvent(1, 1000);
+    };
+    fate.notSent = [this, wasConnected] {
+        mSetModuleBaudRate = false;  // from code: nothing to tell the module
+        mModuleValues->restore(PopupModuleBaudRate);
+        mSetModuleBaudRate = true;
+        mConnected = mConnected || wasConnected;
+        UpdateLinkControls();
+    };
+    SendData("b=" + QByteArray::number(row), true, fate);
     UpdateLinkControls();
 }
 

@@ -9,6 +9,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include "../link/modeswitch.h"
 #include "../readings/datalogmodel.h"
 #include "wdwmain.h"
 
@@ -66,6 +67,8 @@ void WdwMain::TabMain_Change()
         // digits behind a "Go" and swallow what the next tab sends.
         if (mTestGoing) PushTestGo_Action();
         PushTestGo->setText(QStringLiteral("Go"));
+        // Off here, whatever the module does: a switch given up later changes nothing.
+        mTestSwitch->leave();
         break;
 
     case kDataLoggerTab:
@@ -76,6 +79,7 @@ void WdwMain::TabMain_Change()
             PushDataLogGo->setText(QStringLiteral("Go"));
             ListData->setEnabled(mConnected);
         }
+        mDataLogSwitch->leave();
         break;
 
     default:

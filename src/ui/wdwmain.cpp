@@ -7,6 +7,7 @@
 #include <QTabWidget>
 
 #include "../link/linetap.h"
+#include "../link/modeswitch.h"
 #include "../link/modulefinder.h"
 #include "pacedlabel.h"
 #include "../link/sendwatch.h"
@@ -30,6 +31,9 @@ WdwMain::WdwMain(const WdwMainEnvironment& environment, QWidget* parent)
     }
     mPaintPacer = new PaintPacer(this, kFramesPerSecond);
     mModuleValues = std::make_unique<ModuleValues>();
+    mTestSwitch = std::make_unique<ModeSwitch>();
+    mDataLogSwitch = std::make_unique<ModeSwitch>();
+    mCalibrationSwitch = std::make_unique<ModeSwitch>();
     CreateControls();
     // The numbers that follow every sentence are read, not watched: about ten a second.
     mPacedReadingHeading = new PacedLabel(StaticReadingHeadingValue);

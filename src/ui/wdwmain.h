@@ -44,6 +44,7 @@ class PortChangeWatcher;
 class ModuleValues;
 class SendWatch;
 struct CommandFate;
+class ModeSwitch;
 class LineTab;
 class TappedPortCatalog;
 
@@ -312,6 +313,8 @@ public:
     // Test mode's own part of Go and Stop: the flag, the commands and the log line. The
     // "Accuracy" tab runs the same stream through it.
     void SetTestMode(bool on);
+    // The same, told when the switch's last command has left or was given up.
+    void SetTestMode(bool on, const CommandFate& fate);
     void PushDataLogGo_Action();
     void UpdateDataLog(QByteArrayView sentence);
     void UpdateDataLoggerListBox();
@@ -426,6 +429,10 @@ private:
     PacedLabel* mPacedDataLogHeading = nullptr;
     SendWatch* mSendWatch = nullptr;        // owned by the window
     std::unique_ptr<ModuleValues> mModuleValues;
+    // The modes the buttons switch: what the module is doing, should a switch be given up.
+    std::unique_ptr<ModeSwitch> mTestSwitch;
+    std::unique_ptr<ModeSwitch> mDataLogSwitch;
+    std::unique_ptr<ModeSwitch> mCalibrationSwitch;
     QStringList mPresentPorts;  // the catalog's ports at the last look
     QStringList mPortRows;      // the port rows of PopupSerialPort
     // Set by reading the preferences: the "PORTNAME:" line, when the file has one.

@@ -41,7 +41,7 @@ const QList<QPair<QString, Reader>>& readers()
         STATE(mSerialPort), STATE(mBaudRate), STATE(mInputStr), STATE(mUserCalDataCount),
         STATE(mConnected), STATE(mStartUp), STATE(mSerialPortAvailable), STATE(mPrevTab),
         STATE(mSkipThisTabChange), STATE(mNewTab), STATE(mReadConfiguration),
-        STATE(mUserCalibration), STATE(mTestGoing), STATE(m3DModel), STATE(mDataLogging),
+        STATE(mUserCalibration), STATE(mCalibrationHaltSent), STATE(mTestGoing), STATE(m3DModel), STATE(mDataLogging),
         STATE(mEvent), STATE(mHeading), STATE(mPitch), STATE(mRoll), STATE(mError),
         STATE(mOldError), STATE(mSetModuleBaudRate), STATE(mComputerBaudRate),
         STATE(mListBaudRate), STATE(m3AxisModule), STATE(mDataLoggingNow),
