@@ -25,6 +25,7 @@
 #include "sim/simulatedport.h"
 #include "ui/prompter.h"
 #include "ui/wdwmain.h"
+#include "../common/eventwait.h"
 
 namespace {
 // Nobody is there to answer: messages go to the terminal, questions are answered No,
@@ -41,27 +42,6 @@ public:
     QString saveFileName(const QString&) override { return reportPath; }
     QString devicePath(const QStringList&) override { return {}; }
 };
-
-void runFor(int milliseconds)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < milliseconds) {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-}
-
-bool waitFor(const std::function<bool()>& condition, int milliseconds)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > milliseconds) return false;
-        runFor(20);
-    }
-    return true;
-}
 }  // namespace
 
 int main(int argc, char** argv)
