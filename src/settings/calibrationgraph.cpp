@@ -6,6 +6,7 @@
 #include "../ui/wdwmain.h"
 #include "calibrationgraphmath.h"
 #include "calibrationreport.h"
+#include "calibrationtrace.h"
 
 void WdwMain::CanvasUserCalGraph_Paint(QPainter& g)
 {
@@ -21,46 +22,43 @@ void WdwMain::CanvasUserCalGraph_Paint(QPainter& g)
     if (n < 2) return;
 
     // The points far outside the bulk leave the scale to the others and are marked at
-    // the edge, off the trace.
-    const calanalysis::Screen& screen = mCalibrationReport->screen();
-    auto kept = [&](int k) { return !screen.active || screen.keeps(x[k], y[k]); };
-    const calgraph::Scaling s = calgraph::scale(x, y, n, kept);
+    // the edge, off the trace. The trace is kept drawn from frame to frame.
+    mCalibrationTrace->update(x, y, n, mCalibrationReport->generation(), mCalibrationReport->screen(),
+                              CanvasUserCalGraph->size());
+    const calgraph::Scaling& s = mCalibrationTrace->scaling();
 
     const QStringList below = calgraph::horizontalLabels(s);
     for (int i = 0; i < calgraph::kHorizontalLabels; ++i) UserCalGraphY[size_t(i)]->setText(below[i]);
     const QStringList left = calgraph::verticalLabels(s);
     for (int i = 0; i < calgraph::kVerticalLabels; ++i) UserCalGraphX[size_t(i)]->setText(left[i]);
 
-    QPolygon line;
-    line.reserve(n);
-    QPolygon outliers;
+    // The image's white is transparent, so the grid behind the canvas shows through
+    // everywhere but under the lines. The fitted ellipse lies under the trace, which
+    // keeps every one of its pixels.
+    QImage& frame = mCalibrationTrace->frame();
+    if (frame.isNull()) {
+        paintTraceWithoutImage(g, x, y, n, s);
+        return;
+    }
+    mCalibrationReport->paintOverlay(frame, s, w, h);
+    g.drawImage(0, 0, frame);
+}
+
+// Without memory for the images: the line and the outliers straight onto the canvas.
+void WdwMain::paintTraceWithoutImage(QPainter& g, const float* x, const float* y, int n, const calgraph::Scaling& s)
+{
+    const int w = CanvasUserCalGraph->width() - 1;
+    const int h = CanvasUserCalGraph->height() - 1;
+    const calanalysis::Screen& screen = mCalibrationReport->screen();
+    QPolygon line, outliers;
     for (int k = 0; k < n; ++k) {
-        if (kept(k))
+        if (!screen.active || screen.keeps(x[k], y[k]))
             line.append(calgraph::pixel(s, x[k], y[k], w, h));
         else
             outliers.append(calgraph::edgePixel(s, x[k], y[k], w, h));
     }
-
-    // Drawn off screen, then copied in one go. The image's white is transparent, so
-    // starting it transparent gives the same picture: the grid behind the canvas
-    // shows through everywhere but under the line.
-    QImage image(CanvasUserCalGraph->size(), QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull()) {
-        g.setPen(QPen(QColor(0, 0, 255), 0));
-        g.drawPolyline(line);
-        g.setPen(QPen(CalibrationReport::outlierColour(), 0));
-        g.drawPoints(outliers);
-        return;
-    }
-    image.fill(Qt::transparent);
-    // The fitted ellipse lies under the trace, which keeps every one of its pixels.
-    mCalibrationReport->paintOverlay(image, s, w, h);
-    calgraph::drawPolyline(image, line, qRgb(0, 0, 255));
-    const QRgb outlier = CalibrationReport::outlierColour().rgb();
-    for (const QPoint& p : outliers) {
-        constexpr int arm = 3;
-        calgraph::drawPolyline(image, QPolygon({p - QPoint(arm, arm), p + QPoint(arm, arm)}), outlier);
-        calgraph::drawPolyline(image, QPolygon({p - QPoint(arm, -arm), p + QPoint(arm, -arm)}), outlier);
-    }
-    g.drawImage(0, 0, image);
+    g.setPen(QPen(QColor(0, 0, 255), 0));
+    g.drawPolyline(line);
+    g.setPen(QPen(CalibrationReport::outlierColour(), 0));
+    g.drawPoints(outliers);
 }

@@ -101,14 +101,16 @@ QPoint edgePixel(const Scaling& s, float x, float y, int w, int h)
     return QPoint(std::clamp(p.x(), 0, w), std::clamp(p.y(), 0, h));
 }
 
-void drawPolyline(QImage& image, const QPolygon& points, QRgb colour)
+void drawPolyline(QImage& image, const QPolygon& points, QRgb colour, Layer layer)
 {
     const int width = image.width();
     const int height = image.height();
     auto* bits = reinterpret_cast<QRgb*>(image.bits());
     const qsizetype stride = image.bytesPerLine() / qsizetype(sizeof(QRgb));
     auto plot = [&](int x, int y) {
-        if (x >= 0 && y >= 0 && x < width && y < height) bits[y * stride + x] = colour;
+        if (x < 0 || y < 0 || x >= width || y >= height) return;
+        QRgb& pixel = bits[y * stride + x];
+        if (layer == Layer::Over || qAlpha(pixel) == 0) pixel = colour;
     };
     for (int k = 1; k < points.size(); ++k) {
         // Bresenham from the previous point to this one.

@@ -104,7 +104,7 @@ void CalibrationReport::paintOverlay(QImage& image, const calgraph::Scaling& s, 
         const QPointF p = pixel(e.centreX + cp * u - sp * v, e.centreY + sp * u + cp * v);
         if (near(p)) run.append(p.toPoint());
         if (!near(p) || k == kSegments) {
-            if (run.size() > 1) calgraph::drawPolyline(image, run, colour);
+            if (run.size() > 1) calgraph::drawPolyline(image, run, colour, calgraph::Layer::Under);
             run.clear();
         }
     }
@@ -112,7 +112,7 @@ void CalibrationReport::paintOverlay(QImage& image, const calgraph::Scaling& s, 
     if (near(centre)) {
         const QPoint c = centre.toPoint();
         constexpr int arm = 6;
-        calgraph::drawPolyline(image, QPolygon({c - QPoint(arm, 0), c + QPoint(arm, 0)}), colour);
-        calgraph::drawPolyline(image, QPolygon({c - QPoint(0, arm), c + QPoint(0, arm)}), colour);
+        calgraph::drawPolyline(image, QPolygon({c - QPoint(arm, 0), c + QPoint(arm, 0)}), colour, calgraph::Layer::Under);
+        calgraph::drawPolyline(image, QPolygon({c - QPoint(0, arm), c + QPoint(0, arm)}), colour, calgraph::Layer::Under);
     }
 }

@@ -29,7 +29,7 @@ public:
     // A sentence whose X or Y was no finite number arrived: it gave no point.
     void unreadableSentence();
     // The fitted ellipse and a cross at its centre, on the graph's scale (w by h usable),
-    // drawn into the graph's off-screen image before the trace.
+    // drawn into the graph's off-screen image under the trace already there.
     void paintOverlay(QImage& image, const calgraph::Scaling& s, int w, int h) const;
 
     const calanalysis::Analysis& analysis() const { return mAnalysis; }

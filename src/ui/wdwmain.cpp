@@ -11,6 +11,7 @@
 #include "../link/modulefinder.h"
 #include "pacedlabel.h"
 #include "../link/sendwatch.h"
+#include "../settings/calibrationtrace.h"
 #include "../settings/modulevalues.h"
 #include "linetab.h"
 #include "paintpacer.h"

@@ -38,6 +38,8 @@ class DataLogModel;
 class HeadingEvaluation;
 class HeadingSwing;
 class CalibrationReport;
+class CalibrationTrace;
+namespace calgraph { struct Scaling; }
 class ModuleFinder;
 class PacedLabel;
 class PortChangeWatcher;
@@ -352,6 +354,7 @@ public:
     void PushCalibrationClear_Action();
     void PushCalibrationExport_Action();
     void CanvasUserCalGraph_Paint(QPainter& g);
+    void paintTraceWithoutImage(QPainter& g, const float* x, const float* y, int n, const calgraph::Scaling& s);
 
     // ui/: layout, tab switching and enabling, indicators and contrast
     void TabMain_Change();
@@ -419,6 +422,7 @@ private:
     // The heading's strip chart and figures below the current reading; owned by the window.
     HeadingEvaluation* mHeadingEvaluation = nullptr;
     CalibrationReport* mCalibrationReport = nullptr;  // owned by the window
+    std::unique_ptr<CalibrationTrace> mCalibrationTrace;  // the graph's line, kept drawn
     HeadingSwing* mHeadingSwing = nullptr;  // the "Accuracy" tab; owned by the window
     ModuleFinder* mModuleFinder = nullptr;  // owned by the window
     // Starts a look at the system's ports when they may have changed; owned by the window.

@@ -24,6 +24,7 @@
 
 #include "../link/linkstate.h"
 #include "../settings/calibrationreport.h"
+#include "../settings/calibrationtrace.h"
 #include "controls.h"
 #include "../readings/headingchart.h"
 #include "../readings/headingevaluation.h"
@@ -335,6 +336,7 @@ void WdwMain::CreateControls()
         text->setFont(QApplication::font());
     }
     mCalibrationReport = new CalibrationReport(StaticCalibrationGuidance, StaticCalibrationResult, this);
+    mCalibrationTrace = std::make_unique<CalibrationTrace>();
     PushCalibrationExport = make<QPushButton>(this, tab, "PushCalibrationExport", {33, 570, 69, 20}, "Export");
 
     // Tab 3, "Test".

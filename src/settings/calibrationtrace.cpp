@@ -1,0 +1,110 @@
+#include "calibrationtrace.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "calibrationreport.h"
+
+namespace {
+bool sameScreen(const calanalysis::Screen& a, const calanalysis::Screen& b)
+{
+    return a.active == b.active && a.centreX == b.centreX && a.centreY == b.centreY && a.cosTilt == b.cosTilt &&
+           a.sinTilt == b.sinTilt && a.major == b.major && a.minor == b.minor && a.low == b.low && a.high == b.high;
+}
+
+bool sameScaling(const calgraph::Scaling& a, const calgraph::Scaling& b)
+{
+    return a.xMin == b.xMin && a.xMax == b.xMax && a.yMin == b.yMin && a.yMax == b.yMax && a.xScale == b.xScale &&
+           a.yScale == b.yScale;
+}
+}  // namespace
+
+void CalibrationTrace::Ranges::add(float x, float y)
+{
+    if (!any) {
+        any = true;
+        xMin = xMax = x;
+        yMin = yMax = y;
+        return;
+    }
+    xMin = std::min(xMin, x);
+    xMax = std::max(xMax, x);
+    yMin = std::min(yMin, y);
+    yMax = std::max(yMax, y);
+}
+
+calgraph::Scaling CalibrationTrace::Ranges::scaling() const
+{
+    return calgraph::scaleOfRanges(xMin, xMax, yMin, yMax);
+}
+
+void CalibrationTrace::update(const float* x, const float* y, int n, quint64 run, const calanalysis::Screen& screen,
+                              QSize size)
+{
+    const bool fresh = run != mRun || n < mDrawn || size != mTrace.size() || !sameScreen(screen, mScreen);
+    if (fresh) {
+        mRun = run;
+        mScreen = screen;
+        mKept = Ranges();
+        mAll = Ranges();
+        mDrawn = 0;
+        if (size != mTrace.size()) mTrace = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    }
+    // The ranges first: a new point beyond them changes the scale of the whole trace.
+    for (int k = mDrawn; k < n; ++k) {
+        if (!mScreen.active || mScreen.keeps(x[k], y[k])) mKept.add(x[k], y[k]);
+        mAll.add(x[k], y[k]);
+    }
+    const calgraph::Scaling scaling = mKept.any ? mKept.scaling() : mAll.scaling();
+    if (fresh || !sameScaling(scaling, mScaling)) {
+        mScaling = scaling;
+        redraw(x, y, n);
+    } else {
+        extend(x, y, mDrawn, n);
+    }
+    mDrawn = n;
+}
+
+void CalibrationTrace::redraw(const float* x, const float* y, int n)
+{
+    ++mRedrawings;
+    mTrace.fill(Qt::transparent);
+    mOutliers.clear();
+    mHasLastKept = false;
+    extend(x, y, 0, n);
+}
+
+void CalibrationTrace::extend(const float* x, const float* y, int from, int n)
+{
+    if (mTrace.isNull()) return;
+    const int w = mTrace.width() - 1, h = mTrace.height() - 1;
+    QPolygon line;
+    line.reserve(n - from + 1);
+    if (mHasLastKept) line.append(mLastKept);
+    for (int k = from; k < n; ++k) {
+        if (!mScreen.active || mScreen.keeps(x[k], y[k]))
+            line.append(calgraph::pixel(mScaling, x[k], y[k], w, h));
+        else
+            mOutliers.append(calgraph::edgePixel(mScaling, x[k], y[k], w, h));
+    }
+    if (line.isEmpty()) return;
+    calgraph::drawPolyline(mTrace, line, traceColour());
+    mLastKept = line.last();
+    mHasLastKept = true;
+}
+
+QImage& CalibrationTrace::frame()
+{
+    if (mFrame.size() != mTrace.size() || mFrame.format() != mTrace.format())
+        mFrame = QImage(mTrace.size(), mTrace.format());
+    if (mFrame.isNull()) return mFrame;
+    // Copied into the same image each frame: no allocation at thirty frames a second.
+    std::memcpy(mFrame.bits(), mTrace.constBits(), size_t(mTrace.sizeInBytes()));
+    const QRgb colour = CalibrationReport::outlierColour().rgb();
+    for (const QPoint& p : mOutliers) {
+        constexpr int arm = 3;
+        calgraph::drawPolyline(mFrame, QPolygon({p - QPoint(arm, arm), p + QPoint(arm, arm)}), colour);
+        calgraph::drawPolyline(mFrame, QPolygon({p - QPoint(arm, -arm), p + QPoint(arm, -arm)}), colour);
+    }
+    return mFrame;
+}

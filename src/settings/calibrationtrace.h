@@ -1,0 +1,58 @@
+#pragma once
+// The calibration graph's trace, kept drawn between frames. Points come some two
+// hundred a second and the graph is painted thirty times a second; drawing every point
+// again for each frame costs more the longer the run goes on. The trace is drawn into
+// an image of its own, and a frame adds only the points that came since, for as long
+// as the scale, the screen of outliers and the size stay as they were; a change of any
+// of them draws it anew. No widgets: the window hands it the points and paints the frame.
+#include <QImage>
+#include <QPolygon>
+
+#include "calibrationanalysis.h"
+#include "calibrationgraphmath.h"
+
+class CalibrationTrace {
+public:
+    // Brings the trace up to the first n points (n >= 2) for an image of `size`, whose
+    // plot is one pixel narrower and lower. The points before n are as seen before,
+    // unless the run changed (the store was emptied: a new generation, or fewer points).
+    void update(const float* x, const float* y, int n, quint64 run, const calanalysis::Screen& screen, QSize size);
+
+    // The scale of the points the screen keeps (of all, when it keeps none).
+    const calgraph::Scaling& scaling() const { return mScaling; }
+    // Transparent but for the line joining the kept points in order.
+    const QImage& trace() const { return mTrace; }
+    // Where the points the screen leaves out are marked: their pixels moved onto the
+    // plot's edge, in order.
+    const QPolygon& outliers() const { return mOutliers; }
+    // The trace with a cross at each outlier, in an image of its own that the next
+    // frame reuses; whatever is drawn into it under the trace (calgraph::Layer::Under)
+    // stays behind the line and the crosses.
+    QImage& frame();
+    static QRgb traceColour() { return qRgb(0, 0, 255); }
+
+    // Times the whole trace was drawn from its first point, for the tests.
+    qint64 redrawings() const { return mRedrawings; }
+
+private:
+    struct Ranges {
+        bool any = false;
+        float xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+        void add(float x, float y);
+        calgraph::Scaling scaling() const;
+    };
+    void redraw(const float* x, const float* y, int n);
+    void extend(const float* x, const float* y, int from, int n);
+
+    QImage mTrace;
+    QImage mFrame;
+    QPolygon mOutliers;
+    calgraph::Scaling mScaling;
+    calanalysis::Screen mScreen;
+    Ranges mKept, mAll;
+    QPoint mLastKept;      // where the line goes on from
+    bool mHasLastKept = false;
+    int mDrawn = 0;        // points taken in
+    quint64 mRun = 0;
+    qint64 mRedrawings = 0;
+};
