@@ -101,19 +101,12 @@ QPoint edgePixel(const Scaling& s, float x, float y, int w, int h)
     return QPoint(std::clamp(p.x(), 0, w), std::clamp(p.y(), 0, h));
 }
 
-void drawPolyline(QImage& image, const QPolygon& points, QRgb colour, Layer layer)
+namespace {
+// Bresenham from each point to the next; plot(x, y) is called for every pixel.
+template <typename Plot>
+void eachLinePixel(const QPolygon& points, Plot plot)
 {
-    const int width = image.width();
-    const int height = image.height();
-    auto* bits = reinterpret_cast<QRgb*>(image.bits());
-    const qsizetype stride = image.bytesPerLine() / qsizetype(sizeof(QRgb));
-    auto plot = [&](int x, int y) {
-        if (x < 0 || y < 0 || x >= width || y >= height) return;
-        QRgb& pixel = bits[y * stride + x];
-        if (layer == Layer::Over || qAlpha(pixel) == 0) pixel = colour;
-    };
     for (int k = 1; k < points.size(); ++k) {
-        // Bresenham from the previous point to this one.
         int x0 = points[k - 1].x(), y0 = points[k - 1].y();
         const int x1 = points[k].x(), y1 = points[k].y();
         const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
@@ -127,6 +120,35 @@ void drawPolyline(QImage& image, const QPolygon& points, QRgb colour, Layer laye
             if (e2 <= dx) { error += dx; y0 += sy; }
         }
     }
+}
+
+QRgb* pixelAt(QImage& image, int x, int y)
+{
+    if (x < 0 || y < 0 || x >= image.width() || y >= image.height()) return nullptr;
+    return reinterpret_cast<QRgb*>(image.scanLine(y)) + x;
+}
+}  // namespace
+
+void drawPolyline(QImage& image, const QPolygon& points, QRgb colour)
+{
+    const int width = image.width();
+    const int height = image.height();
+    auto* bits = reinterpret_cast<QRgb*>(image.bits());
+    const qsizetype stride = image.bytesPerLine() / qsizetype(sizeof(QRgb));
+    eachLinePixel(points, [&](int x, int y) {
+        if (x >= 0 && y >= 0 && x < width && y < height) bits[y * stride + x] = colour;
+    });
+}
+
+void drawPolylineUnder(QImage& image, const QPolygon& points, QRgb colour, const QImage& blank)
+{
+    const bool transparent = blank.size() != image.size();
+    eachLinePixel(points, [&](int x, int y) {
+        QRgb* pixel = pixelAt(image, x, y);
+        if (!pixel) return;
+        const QRgb before = transparent ? 0 : reinterpret_cast<const QRgb*>(blank.constScanLine(y))[x];
+        if (*pixel == before) *pixel = colour;
+    });
 }
 
 }  // namespace calgraph

@@ -43,10 +43,12 @@ QPoint edgePixel(const Scaling& s, float x, float y, int w, int h);
 
 // Joins the points in order with one-pixel lines (both ends drawn) straight into a
 // 32-bit image; pixels outside the image are skipped. Far faster than QPainter for
-// the short segments of a long calibration run. Under: only transparent pixels are
-// drawn, as if the line had been drawn first and what is there over it.
-enum class Layer { Over, Under };
-void drawPolyline(QImage& image, const QPolygon& points, QRgb colour, Layer layer = Layer::Over);
+// the short segments of a long calibration run.
+void drawPolyline(QImage& image, const QPolygon& points, QRgb colour);
+// The same under what is drawn already: only pixels where the image still shows
+// `blank` (its picture before anything was drawn; a null image stands for
+// transparent) are drawn, as if the line had been drawn first.
+void drawPolylineUnder(QImage& image, const QPolygon& points, QRgb colour, const QImage& blank);
 
 Scaling scaleOfRanges(double xMin, double xMax, double yMin, double yMax);
 

@@ -81,7 +81,8 @@ void CalibrationReport::showLabels()
     if (mResult->text() != result) mResult->setText(result);
 }
 
-void CalibrationReport::paintOverlay(QImage& image, const calgraph::Scaling& s, int w, int h) const
+void CalibrationReport::paintOverlay(QImage& image, const QImage& blank, const calgraph::Scaling& s, int w,
+                                     int h) const
 {
     if (!mAnalysis.enoughData()) return;
     const calanalysis::Ellipse& e = mAnalysis.fit.ellipse;
@@ -104,7 +105,7 @@ void CalibrationReport::paintOverlay(QImage& image, const calgraph::Scaling& s, 
         const QPointF p = pixel(e.centreX + cp * u - sp * v, e.centreY + sp * u + cp * v);
         if (near(p)) run.append(p.toPoint());
         if (!near(p) || k == kSegments) {
-            if (run.size() > 1) calgraph::drawPolyline(image, run, colour, calgraph::Layer::Under);
+            if (run.size() > 1) calgraph::drawPolylineUnder(image, run, colour, blank);
             run.clear();
         }
     }
@@ -112,7 +113,7 @@ void CalibrationReport::paintOverlay(QImage& image, const calgraph::Scaling& s, 
     if (near(centre)) {
         const QPoint c = centre.toPoint();
         constexpr int arm = 6;
-        calgraph::drawPolyline(image, QPolygon({c - QPoint(arm, 0), c + QPoint(arm, 0)}), colour, calgraph::Layer::Under);
-        calgraph::drawPolyline(image, QPolygon({c - QPoint(0, arm), c + QPoint(0, arm)}), colour, calgraph::Layer::Under);
+        calgraph::drawPolylineUnder(image, QPolygon({c - QPoint(arm, 0), c + QPoint(arm, 0)}), colour, blank);
+        calgraph::drawPolylineUnder(image, QPolygon({c - QPoint(0, arm), c + QPoint(0, arm)}), colour, blank);
     }
 }

@@ -29,8 +29,9 @@ public:
     // A sentence whose X or Y was no finite number arrived: it gave no point.
     void unreadableSentence();
     // The fitted ellipse and a cross at its centre, on the graph's scale (w by h usable),
-    // drawn into the graph's off-screen image under the trace already there.
-    void paintOverlay(QImage& image, const calgraph::Scaling& s, int w, int h) const;
+    // drawn into the graph's off-screen image under the trace already there (blank:
+    // the image without the trace, see calgraph::drawPolylineUnder).
+    void paintOverlay(QImage& image, const QImage& blank, const calgraph::Scaling& s, int w, int h) const;
 
     const calanalysis::Analysis& analysis() const { return mAnalysis; }
     // Which points the figures, the coverage and the graph's scale leave out.

@@ -38,17 +38,29 @@ calgraph::Scaling CalibrationTrace::Ranges::scaling() const
     return calgraph::scaleOfRanges(xMin, xMax, yMin, yMax);
 }
 
+void CalibrationTrace::setBackdrop(const QImage& backdrop)
+{
+    // Opaque, and in the trace's own pixel format, so that a frame is copied onto the
+    // screen without blending.
+    mBackdrop = backdrop.isNull() ? QImage() : backdrop.convertToFormat(QImage::Format_RGB32);
+    mBackdropChanged = true;
+}
+
 void CalibrationTrace::update(const float* x, const float* y, int n, quint64 run, const calanalysis::Screen& screen,
                               QSize size)
 {
-    const bool fresh = run != mRun || n < mDrawn || size != mTrace.size() || !sameScreen(screen, mScreen);
+    const bool fresh = run != mRun || n < mDrawn || size != mTrace.size() || !sameScreen(screen, mScreen) ||
+                       mBackdropChanged;
     if (fresh) {
         mRun = run;
         mScreen = screen;
         mKept = Ranges();
         mAll = Ranges();
         mDrawn = 0;
-        if (size != mTrace.size()) mTrace = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        mBackdropChanged = false;
+        mBlank = mBackdrop.size() == size ? mBackdrop : QImage();
+        const QImage::Format format = mBlank.isNull() ? QImage::Format_ARGB32_Premultiplied : mBlank.format();
+        if (size != mTrace.size() || format != mTrace.format()) mTrace = QImage(size, format);
     }
     // The ranges first: a new point beyond them changes the scale of the whole trace.
     for (int k = mDrawn; k < n; ++k) {
@@ -68,7 +80,10 @@ void CalibrationTrace::update(const float* x, const float* y, int n, quint64 run
 void CalibrationTrace::redraw(const float* x, const float* y, int n)
 {
     ++mRedrawings;
-    mTrace.fill(Qt::transparent);
+    if (mBlank.isNull())
+        mTrace.fill(Qt::transparent);
+    else if (!mTrace.isNull())
+        std::memcpy(mTrace.bits(), mBlank.constBits(), size_t(mTrace.sizeInBytes()));
     mOutliers.clear();
     mHasLastKept = false;
     extend(x, y, 0, n);

@@ -3,8 +3,9 @@
 // hundred a second and the graph is painted thirty times a second; drawing every point
 // again for each frame costs more the longer the run goes on. The trace is drawn into
 // an image of its own, and a frame adds only the points that came since, for as long
-// as the scale, the screen of outliers and the size stay as they were; a change of any
-// of them draws it anew. No widgets: the window hands it the points and paints the frame.
+// as the scale, the screen of outliers, the run, the size and the backdrop stay; a
+// change of any of them draws it anew. No widgets: the window hands it the points and
+// the backdrop and paints the frame.
 #include <QImage>
 #include <QPolygon>
 
@@ -13,22 +14,30 @@
 
 class CalibrationTrace {
 public:
+    // What the trace is drawn on: the grid behind the graph, opaque, or a null image
+    // for a transparent trace.
+    void setBackdrop(const QImage& backdrop);
+    const QImage& backdrop() const { return mBackdrop; }
+
     // Brings the trace up to the first n points (n >= 2) for an image of `size`, whose
     // plot is one pixel narrower and lower. The points before n are as seen before,
     // unless the run changed (the store was emptied: a new generation, or fewer points).
+    // A backdrop of another size is not used.
     void update(const float* x, const float* y, int n, quint64 run, const calanalysis::Screen& screen, QSize size);
 
     // The scale of the points the screen keeps (of all, when it keeps none).
     const calgraph::Scaling& scaling() const { return mScaling; }
-    // Transparent but for the line joining the kept points in order.
+    // The backdrop (or transparency) with the line joining the kept points in order.
     const QImage& trace() const { return mTrace; }
     // Where the points the screen leaves out are marked: their pixels moved onto the
     // plot's edge, in order.
     const QPolygon& outliers() const { return mOutliers; }
     // The trace with a cross at each outlier, in an image of its own that the next
-    // frame reuses; whatever is drawn into it under the trace (calgraph::Layer::Under)
-    // stays behind the line and the crosses.
+    // frame reuses. Whatever is drawn into it with calgraph::drawPolylineUnder over
+    // blank() stays behind the line and the crosses.
     QImage& frame();
+    // The trace's picture before the line: the backdrop in use, or a null image.
+    const QImage& blank() const { return mBlank; }
     static QRgb traceColour() { return qRgb(0, 0, 255); }
 
     // Times the whole trace was drawn from its first point, for the tests.
@@ -44,6 +53,9 @@ private:
     void redraw(const float* x, const float* y, int n);
     void extend(const float* x, const float* y, int from, int n);
 
+    QImage mBackdrop;
+    QImage mBlank;  // mBackdrop when it fits the trace
+    bool mBackdropChanged = false;
     QImage mTrace;
     QImage mFrame;
     QPolygon mOutliers;

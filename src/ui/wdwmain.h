@@ -355,6 +355,8 @@ public:
     void PushCalibrationExport_Action();
     void CanvasUserCalGraph_Paint(QPainter& g);
     void paintTraceWithoutImage(QPainter& g, const float* x, const float* y, int n, const calgraph::Scaling& s);
+    bool CalibrationBackdropCurrent() const;
+    void UpdateCalibrationBackdrop();
 
     // ui/: layout, tab switching and enabling, indicators and contrast
     void TabMain_Change();
@@ -423,6 +425,9 @@ private:
     HeadingEvaluation* mHeadingEvaluation = nullptr;
     CalibrationReport* mCalibrationReport = nullptr;  // owned by the window
     std::unique_ptr<CalibrationTrace> mCalibrationTrace;  // the graph's line, kept drawn
+    bool mTakingCalibrationBackdrop = false;
+    bool mCalibrationBackdropDue = false;
+    qint64 mCalibrationBackdropLook = 0;  // palette the backdrop was taken with
     HeadingSwing* mHeadingSwing = nullptr;  // the "Accuracy" tab; owned by the window
     ModuleFinder* mModuleFinder = nullptr;  // owned by the window
     // Starts a look at the system's ports when they may have changed; owned by the window.

@@ -1,6 +1,8 @@
 // The painted calibration graph: known points land on the expected pixels, in blue,
-// and everything else stays transparent so the grid behind shows through.
+// and everything else shows the grid behind: see-through at first, then drawn by the
+// graph itself from a picture of the grid, so that the grid is not painted per frame.
 #include <QLabel>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,6 +20,7 @@ private slots:
     void pointsLandOnExpectedPixels();
     void fewerThanTwoPointsDrawNothingAndKeepLabels();
     void onlyPointsBelowTheCountAreDrawn();
+    void shownGraphPaintsTheGridItself();
 
 private:
     QImage paintGraph();
@@ -106,6 +109,50 @@ void TestCalibrationGraph::onlyPointsBelowTheCountAreDrawn()
     QVERIFY(isBlue(image.pixel(0, 448)));
     QVERIFY(isBlue(image.pixel(448, 0)));
     QCOMPARE(mWindow->UserCalGraphX[14]->text(), QString("14.00"));
+}
+
+// On screen the graph takes a picture of the panel and grid behind it and paints
+// opaque: the grid lines are in its own painting, the trace on them, and once the
+// points are cleared the grid alone (an opaque canvas keeps nothing of the last frame).
+void TestCalibrationGraph::shownGraphPaintsTheGridItself()
+{
+    WdwMainEnvironment env;
+    env.ports = &mPorts;
+    env.prompter = &mPrompter;
+    env.clock = &mClock;
+    env.preferencesFolder = mFolder.path();
+    WdwMain w(env);  // the layout's own geometry
+    w.show();
+    w.TabMain->setCurrentIndex(2);
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.mUserCalDataX = {0, 14, 14};
+    w.mUserCalDataY = {0, 0, 7};
+    w.mUserCalDataCount = 3;
+    w.CanvasUserCalGraph->update();
+    QTRY_VERIFY(w.CanvasUserCalGraph->testAttribute(Qt::WA_OpaquePaintEvent));
+
+    auto canvasAlone = [&] {
+        QImage image(449, 449, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        w.CanvasUserCalGraph->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+        return image;
+    };
+    const QRgb gridLine = qRgb(176, 176, 176);
+    QImage image = canvasAlone();
+    QVERIFY(isBlue(image.pixel(224, 448)));        // the trace along the bottom
+    QCOMPARE(image.pixel(100, 32), gridLine);      // a horizontal grid line, away from the trace
+    QCOMPARE(image.pixel(32 * 5, 200), gridLine);  // a vertical one
+    QCOMPARE(qAlpha(image.pixel(100, 100)), 255);  // the panel between the lines, opaque
+    QVERIFY(image.pixel(100, 100) != gridLine);
+    // What the graph paints is what the window shows there.
+    const QImage shown = w.grab(QRect(w.CanvasUserCalGraph->mapTo(&w, QPoint(0, 0)), QSize(440, 440))).toImage();
+    QCOMPARE(shown.convertToFormat(QImage::Format_RGB32), image.copy(0, 0, 440, 440).convertToFormat(QImage::Format_RGB32));
+
+    w.mUserCalDataCount = 0;  // cleared
+    image = canvasAlone();
+    QVERIFY(!isBlue(image.pixel(224, 448)));
+    QCOMPARE(image.pixel(100, 32), gridLine);
+    QCOMPARE(qAlpha(image.pixel(224, 448)), 255);
 }
 
 QTEST_MAIN(TestCalibrationGraph)

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "settings/calibrationreport.h"
 #include "settings/calibrationtrace.h"
 
 namespace {
@@ -27,10 +28,22 @@ void addTurn(Points& p, int count, double radius, double from = 0)
     }
 }
 
+// A grid like the one behind the graph: grey lines every 32 pixels on a light panel.
+QImage grid(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(qRgb(239, 239, 239));
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            if (x % 32 == 0 || y % 32 == 0) image.setPixel(x, y, qRgb(176, 176, 176));
+    return image;
+}
+
 // What a trace drawn from nothing shows for the first n points.
-QImage freshFrame(const Points& p, int n, const calanalysis::Screen& screen, QSize size)
+QImage freshFrame(const Points& p, int n, const calanalysis::Screen& screen, QSize size, bool onGrid)
 {
     CalibrationTrace fresh;
+    if (onGrid) fresh.setBackdrop(grid(size));
     fresh.update(p.x.constData(), p.y.constData(), n, 1, screen, size);
     return fresh.frame().copy();
 }
@@ -49,6 +62,7 @@ class TestCalibrationTrace : public QObject {
 private slots:
     void framesMatchAFreshTrace_data();
     void framesMatchAFreshTrace();
+    void overlayDrawnUnderTheTrace_data();
     void overlayDrawnUnderTheTrace();
 };
 
@@ -60,19 +74,22 @@ void TestCalibrationTrace::framesMatchAFreshTrace_data()
     // Redrawings in the second half of the run: at most this many, or with -1 in
     // most frames.
     QTest::addColumn<int>("secondHalfRedrawings");
+    QTest::addColumn<bool>("onGrid");  // drawn on an opaque backdrop
     // Two turns on one circle: once the first turn has set the ranges, the second
     // only adds points.
-    QTest::newRow("steady circle") << "circle" << 7 << false << 1;
-    QTest::newRow("steady circle, point by point") << "circle" << 1 << false << 1;
+    QTest::newRow("steady circle") << "circle" << 7 << false << 1 << false;
+    QTest::newRow("steady circle, point by point") << "circle" << 1 << false << 1 << false;
     // A spiral outwards: nearly every frame widens the range, so the trace is redrawn.
-    QTest::newRow("growing spiral") << "spiral" << 9 << false << -1;
+    QTest::newRow("growing spiral") << "spiral" << 9 << false << -1 << false;
     // Wild points among the circle's: the screen leaves them out (crosses at the edge)
     // and changes as it is worked out again; each change redraws.
-    QTest::newRow("circle with outliers, screened") << "outliers" << 11 << true << 4;
+    QTest::newRow("circle with outliers, screened") << "outliers" << 11 << true << 4 << false;
     // The store emptied and filled again with other points; "refilled": past the
     // count of the first run before the next frame.
-    QTest::newRow("store emptied") << "emptied" << 13 << false << 1;
-    QTest::newRow("store refilled") << "refilled" << 13 << false << 1;
+    QTest::newRow("store emptied") << "emptied" << 13 << false << 1 << false;
+    QTest::newRow("store refilled") << "refilled" << 13 << false << 1 << false;
+    QTest::newRow("steady circle on the grid") << "circle" << 7 << false << 1 << true;
+    QTest::newRow("circle with outliers on the grid") << "outliers" << 11 << true << 4 << true;
 }
 
 void TestCalibrationTrace::framesMatchAFreshTrace()
@@ -81,6 +98,7 @@ void TestCalibrationTrace::framesMatchAFreshTrace()
     QFETCH(int, step);
     QFETCH(bool, screened);
     QFETCH(int, secondHalfRedrawings);
+    QFETCH(bool, onGrid);
 
     Points p;
     if (run == "spiral") {
@@ -103,6 +121,7 @@ void TestCalibrationTrace::framesMatchAFreshTrace()
 
     const QSize size(449, 449);
     CalibrationTrace trace;
+    if (onGrid) trace.setBackdrop(grid(size));
     calanalysis::Screen screen;
     quint64 generation = 1;
     bool sawOutliers = false;
@@ -110,7 +129,7 @@ void TestCalibrationTrace::framesMatchAFreshTrace()
         if (screened && (n % 50) < step) screen = calanalysis::screenPoints(points.x.constData(), points.y.constData(), n);
         trace.update(points.x.constData(), points.y.constData(), n, generation, screen, size);
         sawOutliers = sawOutliers || !trace.outliers().isEmpty();
-        const QImage expected = freshFrame(points, n, screen, size);
+        const QImage expected = freshFrame(points, n, screen, size, onGrid);
         QVERIFY2(trace.frame() == expected, qPrintable(QStringLiteral("%1 points").arg(n)));
     };
     qint64 firstHalfRedrawings = -1;
@@ -147,25 +166,49 @@ void TestCalibrationTrace::framesMatchAFreshTrace()
     trace.frame();
     QCOMPARE(trace.frame().constBits(), before);
 
-    // A new size draws the whole trace for it.
+    // A new size draws the whole trace for it (on the grid, once its backdrop fits).
     const QSize smaller(301, 301);
+    if (onGrid) trace.setBackdrop(grid(smaller));
     trace.update(p.x.constData(), p.y.constData(), p.size(), generation, screen, smaller);
-    QCOMPARE(trace.frame(), freshFrame(p, p.size(), screen, smaller));
+    QCOMPARE(trace.frame(), freshFrame(p, p.size(), screen, smaller, onGrid));
+    if (onGrid) {
+        // Every pixel is the grid's or a line's: nothing transparent shows through.
+        const QImage& frame = trace.frame();
+        const QImage backdrop = grid(smaller);
+        int others = 0;
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x) {
+                const QRgb pixel = frame.pixel(x, y);
+                others += pixel != backdrop.pixel(x, y) && pixel != CalibrationTrace::traceColour() &&
+                          pixel != CalibrationReport::outlierColour().rgb();
+            }
+        QCOMPARE(others, 0);
+    }
 }
 
 // The fitted ellipse goes under the line: where they cross the line's pixel stays,
-// elsewhere the ellipse is drawn.
+// elsewhere the ellipse is drawn, over the grid's lines too.
+void TestCalibrationTrace::overlayDrawnUnderTheTrace_data()
+{
+    QTest::addColumn<bool>("onGrid");
+    QTest::newRow("transparent") << false;
+    QTest::newRow("on the grid") << true;
+}
+
 void TestCalibrationTrace::overlayDrawnUnderTheTrace()
 {
-    QImage image(20, 20, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+    QFETCH(bool, onGrid);
+    const QImage blank = onGrid ? grid(QSize(40, 40)) : QImage();
+    QImage image = onGrid ? blank.copy() : QImage(40, 40, QImage::Format_ARGB32_Premultiplied);
+    if (!onGrid) image.fill(Qt::transparent);
     const QRgb line = qRgb(0, 0, 255), under = qRgb(230, 100, 0);
-    calgraph::drawPolyline(image, QPolygon({QPoint(0, 10), QPoint(19, 10)}), line);
-    calgraph::drawPolyline(image, QPolygon({QPoint(10, 0), QPoint(10, 19)}), under, calgraph::Layer::Under);
+    calgraph::drawPolyline(image, QPolygon({QPoint(0, 10), QPoint(39, 10)}), line);
+    calgraph::drawPolylineUnder(image, QPolygon({QPoint(10, 0), QPoint(10, 39)}), under, blank);
     QCOMPARE(image.pixel(10, 10), line);
     QCOMPARE(image.pixel(10, 9), under);
+    QCOMPARE(image.pixel(10, 32), under);  // on a grid line
     QCOMPARE(image.pixel(9, 10), line);
-    calgraph::drawPolyline(image, QPolygon({QPoint(10, 0), QPoint(10, 19)}), under);
+    calgraph::drawPolyline(image, QPolygon({QPoint(10, 0), QPoint(10, 39)}), under);
     QCOMPARE(image.pixel(10, 10), under);
 }
 
