@@ -5,9 +5,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSerialPortInfo>
+#include <QSocketNotifier>
 #include <algorithm>
 #include <cerrno>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 
 QtSerialPort::QtSerialPort(QString name, QString location, QObject* parent)
@@ -16,6 +18,11 @@ QtSerialPort::QtSerialPort(QString name, QString location, QObject* parent)
 {
     connect(mPort.get(), &QSerialPort::readyRead, this, &SerialPort::readyRead);
     connect(mPort.get(), &QSerialPort::errorOccurred, this, &QtSerialPort::handleError);
+    mReadPause.setSingleShot(true);
+    mReadPause.setInterval(kReadPauseMs);
+    connect(&mReadPause, &QTimer::timeout, this, [this] {
+        if (QSocketNotifier* notifier = readNotifier(); notifier && mOpened) notifier->setEnabled(true);
+    });
 }
 
 QtSerialPort::~QtSerialPort() = default;
@@ -23,6 +30,7 @@ QtSerialPort::~QtSerialPort() = default;
 void QtSerialPort::close()
 {
     mOpened = false;
+    mReadPause.stop();
     mPort->close();
     mPort->clearError();
 }
@@ -108,7 +116,34 @@ void QtSerialPort::discardOutput()
     mPort->clearError();
 }
 
-QByteArray QtSerialPort::readAll() { return mPort->readAll(); }
+QByteArray QtSerialPort::readAll()
+{
+    QByteArray bytes = mPort->readAll();
+    // Reading turns QSerialPort's listening back on; the pause starts after it.
+    if (!bytes.isEmpty() && mOpened) pauseReading();
+    return bytes;
+}
+
+// QSerialPort listens to its device through a read notifier of its own, a child of
+// the port; without one (another Qt) the port is simply read at every arrival.
+QSocketNotifier* QtSerialPort::readNotifier() const
+{
+    const auto notifiers = mPort->findChildren<QSocketNotifier*>(Qt::FindDirectChildrenOnly);
+    for (QSocketNotifier* notifier : notifiers)
+        if (notifier->type() == QSocketNotifier::Read && notifier->socket() == mPort->handle()) return notifier;
+    return nullptr;
+}
+
+void QtSerialPort::pauseReading()
+{
+    // More than one read's chunk already waiting (a fast line, a burst): read on.
+    int waiting = 0;
+    if (::ioctl(int(mPort->handle()), FIONREAD, &waiting) == 0 && waiting > 0) return;
+    QSocketNotifier* notifier = readNotifier();
+    if (!notifier) return;
+    notifier->setEnabled(false);
+    if (!mReadPause.isActive()) mReadPause.start();
+}
 
 void QtSerialPort::handleError(int error)
 {

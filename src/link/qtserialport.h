@@ -1,11 +1,13 @@
 #pragma once
 // The real serial backend: QSerialPort behind the SerialPort interface.
+#include <QTimer>
 #include <memory>
 
 #include "portlist.h"
 #include "serialport.h"
 
 class QSerialPort;
+class QSocketNotifier;
 
 class QtSerialPort : public SerialPort {
     Q_OBJECT
@@ -13,6 +15,12 @@ public:
     // name: what the port list shows; location: the device path or system name that
     // QSerialPort opens (for example a pseudo-terminal's /dev/pts/N).
     QtSerialPort(QString name, QString location, QObject* parent = nullptr);
+
+    // A stream is read in batches: once bytes are read, the device is not listened to
+    // for this long (unless more is already waiting), so a module that streams a few
+    // bytes every millisecond wakes the program some fifty times a second, not at every
+    // arrival. A reply that follows a quiet spell is read at once.
+    static constexpr int kReadPauseMs = 20;
     ~QtSerialPort() override;
 
     QString name() const override { return mName; }
@@ -34,6 +42,8 @@ public:
 private:
     bool deviceGone() const;  // hung up, unplugged or removed, not just in error
     void reportLost(const QString& why);
+    QSocketNotifier* readNotifier() const;
+    void pauseReading();
 
     QString mName;
     QString mLocation;
@@ -41,6 +51,7 @@ private:
     std::unique_ptr<QSerialPort> mPort;
     bool mOpened = false;  // open, and not yet reported lost
     quint64 mOpenings = 0;  // successful opens so far
+    QTimer mReadPause;
 };
 
 // Makes the list follow the system's serial ports, sorted by system location so the

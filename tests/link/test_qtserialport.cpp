@@ -175,6 +175,7 @@ private slots:
     void lineSettingsApplied_data();
     void lineSettingsApplied();
     void openFailsOnMissingDevice();
+    void streamReadInBatches();
     void windowTalksOverPseudoTerminal();
     void closedPeerIsLostPort_data();
     void closedPeerIsLostPort();
@@ -245,6 +246,57 @@ void TestQtSerialPort::openFailsOnMissingDevice()
     QVERIFY(!port.open(fixedSettings(9600)));
     QVERIFY(!port.isOpen());
     QVERIFY(!port.write("h\r"));
+}
+
+// A module streaming sentences reaches the terminal a few bytes at a time, every
+// millisecond or two. The port reads them in batches, a pause apart, every byte kept
+// and in order; a reply after a quiet spell is read at once, and a burst bigger than a
+// read's chunk is read on without pausing.
+void TestQtSerialPort::streamReadInBatches()
+{
+    PseudoTerminal pty;
+    QVERIFY(pty.ok());
+    QtSerialPort port("pty", pty.slavePath);
+    QVERIFY(port.open(fixedSettings(57600)));
+    QByteArray got;
+    int reads = 0;
+    connect(&port, &SerialPort::readyRead, &port, [&] {
+        got += port.readAll();
+        ++reads;
+    });
+
+    QByteArray sent;
+    int pieces = 0;
+    QTimer writer;
+    writer.setTimerType(Qt::PreciseTimer);
+    connect(&writer, &QTimer::timeout, &writer, [&] {
+        const QByteArray piece = QByteArray::number(pieces++).rightJustified(8, '0') + "\r\n";
+        sent += piece;
+        QVERIFY(pty.writeMaster(piece));
+        if (pieces == 300) writer.stop();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    writer.start(2);
+    QTRY_COMPARE_WITH_TIMEOUT(got.size(), qsizetype(300 * 10), 10000);
+    const qint64 elapsed = clock.elapsed();
+    QCOMPARE(got, sent);
+    // Each pause lasts the pause, less a coarse timer's 5 % early firing.
+    const qint64 mostReads = elapsed * 100 / (QtSerialPort::kReadPauseMs * 95) + 3;
+    QVERIFY2(reads <= mostReads, qPrintable(QStringLiteral("%1 reads in %2 ms").arg(reads).arg(elapsed)));
+
+    QTest::qWait(QtSerialPort::kReadPauseMs * 2);
+    got.clear();
+    QVERIFY(pty.writeMaster("b=5\r\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(got, QByteArray("b=5\r\n"), 2000);
+
+    QByteArray burst;
+    for (int i = 0; burst.size() < 3000; ++i) burst += QByteArray::number(i).rightJustified(6, '0') + "\r\n";
+    got.clear();
+    reads = 0;
+    QVERIFY(pty.writeMaster(burst));
+    QTRY_COMPARE_WITH_TIMEOUT(got.size(), burst.size(), 5000);
+    QCOMPARE(got, burst);
 }
 
 void TestQtSerialPort::windowTalksOverPseudoTerminal()

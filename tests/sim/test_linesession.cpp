@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -17,6 +18,7 @@
 
 #include "fixedclock.h"
 #include "link/linerecording.h"
+#include "link/linetraffic.h"
 #include "link/portlist.h"
 #include "link/qtserialport.h"
 #include "link/wireprotocol.h"
@@ -34,6 +36,24 @@ constexpr int kPatience = 30000;   // ms; the suite may share a busy machine
 constexpr int kCalibrationTab = 2, kTestTab = 3, kDataLoggerTab = 4;
 
 // One window with what the test needs of it.
+// The module's answer to the last halt the window sent has been read and handled. The
+// recording was made with time between stopping one mode and starting the next; the
+// replay plays it ten times faster, and a mode started before the window has handled
+// the last halt's answer takes that answer for its own halt's.
+bool lastHaltHandled(WdwMain& w)
+{
+    const LineTraffic& traffic = w.lineTab()->traffic();
+    bool answered = false;
+    for (qint64 k = traffic.first(); k < traffic.end(); ++k) {
+        const LineTraffic::Row row = traffic.row(k);
+        if (row.direction == LineDirection::ToModule && row.bytes == QByteArrayView("h\r"))
+            answered = false;
+        else if (row.direction == LineDirection::FromModule && row.bytes.startsWith(QByteArrayView("$h*")))
+            answered = true;
+    }
+    return answered && !w.TimerSerialControl->isActive() && wire::nextLineLength(w.mInputStr) == 0;
+}
+
 struct Window {
     QTemporaryDir prefs;
     PortList ports;
@@ -192,6 +212,7 @@ void TestLineSession::recordedSessionReplaysTheSame()
     b.PushTestGo->click();
     QTRY_COMPARE_WITH_TIMEOUT(second.headings().size(), headings.size(), kPatience);
     b.PushTestGo->click();
+    QTRY_VERIFY_WITH_TIMEOUT(lastHaltHandled(b), kPatience);
     QCOMPARE(second.headings(), headings);
 
     b.TabMain->setCurrentIndex(kDataLoggerTab);
@@ -199,6 +220,7 @@ void TestLineSession::recordedSessionReplaysTheSame()
     b.PushDataLogGo->click();
     QTRY_COMPARE_WITH_TIMEOUT(b.dataLogModel()->storedRowCount(), qsizetype(rows.size()), kPatience);
     b.PushDataLogGo->click();
+    QTRY_VERIFY_WITH_TIMEOUT(lastHaltHandled(b), kPatience);
     QCOMPARE(second.logRows(), rows);
 
     b.TabMain->setCurrentIndex(kCalibrationTab);
