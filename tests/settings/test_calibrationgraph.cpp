@@ -23,6 +23,7 @@ private slots:
     void shownGraphPaintsTheGridItself();
 
 private:
+    WdwMainEnvironment environment();
     QImage paintGraph();
     void setPoints(const QVector<float>& x, const QVector<float>& y);
 
@@ -33,14 +34,19 @@ private:
     std::unique_ptr<WdwMain> mWindow;
 };
 
-void TestCalibrationGraph::init()
+WdwMainEnvironment TestCalibrationGraph::environment()
 {
     WdwMainEnvironment env;
     env.ports = &mPorts;
     env.prompter = &mPrompter;
     env.clock = &mClock;
     env.preferencesFolder = mFolder.path();
-    mWindow = std::make_unique<WdwMain>(env);
+    return env;
+}
+
+void TestCalibrationGraph::init()
+{
+    mWindow = std::make_unique<WdwMain>(environment());
     mWindow->CanvasUserCalGraph->setGeometry(0, 0, 449, 449);
 }
 
@@ -116,12 +122,7 @@ void TestCalibrationGraph::onlyPointsBelowTheCountAreDrawn()
 // points are cleared the grid alone (an opaque canvas keeps nothing of the last frame).
 void TestCalibrationGraph::shownGraphPaintsTheGridItself()
 {
-    WdwMainEnvironment env;
-    env.ports = &mPorts;
-    env.prompter = &mPrompter;
-    env.clock = &mClock;
-    env.preferencesFolder = mFolder.path();
-    WdwMain w(env);  // the layout's own geometry
+    WdwMain w(environment());  // the layout's own geometry
     w.show();
     w.TabMain->setCurrentIndex(2);
     QVERIFY(QTest::qWaitForWindowExposed(&w));
