@@ -2,6 +2,7 @@
 // and everything else shows the grid behind: see-through at first, then drawn by the
 // graph itself from a picture of the grid, so that the grid is not painted per frame.
 #include <QLabel>
+#include <QMap>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -148,6 +149,30 @@ void TestCalibrationGraph::shownGraphPaintsTheGridItself()
     // What the graph paints is what the window shows there.
     const QImage shown = w.grab(QRect(w.CanvasUserCalGraph->mapTo(&w, QPoint(0, 0)), QSize(440, 440))).toImage();
     QCOMPARE(shown.convertToFormat(QImage::Format_RGB32), image.copy(0, 0, 440, 440).convertToFormat(QImage::Format_RGB32));
+
+    // A new frame paints the graph (and the two lines on it) but nothing of what lies
+    // behind it: the panel and the grid's lines are in the picture.
+    class PaintCounter : public QObject {
+    public:
+        QMap<QString, int> paints;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint) ++paints[o->objectName()];
+            return false;
+        }
+    } counter;
+    const auto everything = w.findChildren<QWidget*>();
+    for (QWidget* child : everything) child->installEventFilter(&counter);
+    for (int k = 0; k < 5; ++k) {
+        w.mUserCalDataX.append(7.0f + float(k));
+        w.mUserCalDataY.append(3.0f);
+        w.mUserCalDataCount = int(w.mUserCalDataX.size());
+        w.CanvasUserCalGraph->update();
+        QTest::qWait(40);
+    }
+    QCOMPARE(counter.paints.value("CanvasUserCalGraph"), 5);
+    QCOMPARE(counter.paints.value("Canvas2"), 0);
+    for (int line = 1; line <= 28; ++line) QCOMPARE(counter.paints.value(QStringLiteral("Separator%1").arg(line)), 0);
 
     w.mUserCalDataCount = 0;  // cleared
     image = canvasAlone();
