@@ -122,11 +122,6 @@ void eachLinePixel(const QPolygon& points, Plot plot)
     }
 }
 
-QRgb* pixelAt(QImage& image, int x, int y)
-{
-    if (x < 0 || y < 0 || x >= image.width() || y >= image.height()) return nullptr;
-    return reinterpret_cast<QRgb*>(image.scanLine(y)) + x;
-}
 }  // namespace
 
 void drawPolyline(QImage& image, const QPolygon& points, QRgb colour)
@@ -142,12 +137,17 @@ void drawPolyline(QImage& image, const QPolygon& points, QRgb colour)
 
 void drawPolylineUnder(QImage& image, const QPolygon& points, QRgb colour, const QImage& blank)
 {
-    const bool transparent = blank.size() != image.size();
+    const int width = image.width();
+    const int height = image.height();
+    auto* bits = reinterpret_cast<QRgb*>(image.bits());
+    const qsizetype stride = image.bytesPerLine() / qsizetype(sizeof(QRgb));
+    // Transparent (0) where there is no blank of the image's size and layout.
+    const bool transparent = blank.size() != image.size() || blank.bytesPerLine() != image.bytesPerLine();
+    const auto* under = transparent ? nullptr : reinterpret_cast<const QRgb*>(blank.constBits());
     eachLinePixel(points, [&](int x, int y) {
-        QRgb* pixel = pixelAt(image, x, y);
-        if (!pixel) return;
-        const QRgb before = transparent ? 0 : reinterpret_cast<const QRgb*>(blank.constScanLine(y))[x];
-        if (*pixel == before) *pixel = colour;
+        if (x < 0 || y < 0 || x >= width || y >= height) return;
+        const qsizetype at = y * stride + x;
+        if (bits[at] == (under ? under[at] : 0)) bits[at] = colour;
     });
 }
 
