@@ -7,9 +7,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSerialPort>
 #include <QTabWidget>
 #include <QtTest>
+#include <atomic>
+#include <thread>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -265,25 +268,35 @@ void TestQtSerialPort::streamReadInBatches()
         ++reads;
     });
 
+    // Written from a thread of its own, a piece every 2 ms whatever the event loop does.
+    constexpr int kPieces = 300;
     QByteArray sent;
-    int pieces = 0;
-    QTimer writer;
-    writer.setTimerType(Qt::PreciseTimer);
-    connect(&writer, &QTimer::timeout, &writer, [&] {
-        const QByteArray piece = QByteArray::number(pieces++).rightJustified(8, '0') + "\r\n";
-        sent += piece;
-        QVERIFY(pty.writeMaster(piece));
-        if (pieces == 300) writer.stop();
+    for (int k = 0; k < kPieces; ++k) sent += QByteArray::number(k).rightJustified(8, '0') + "\r\n";
+    std::atomic<bool> written{true};
+    std::thread writer([&] {
+        for (int k = 0; k < kPieces; ++k) {
+            written = written && pty.writeMaster(sent.mid(k * 10, 10));
+            ::usleep(2000);
+        }
     });
-    QElapsedTimer clock;
-    clock.start();
-    writer.start(2);
-    QTRY_COMPARE_WITH_TIMEOUT(got.size(), qsizetype(300 * 10), 10000);
-    const qint64 elapsed = clock.elapsed();
+    const auto joinWriter = qScopeGuard([&] {
+        if (writer.joinable()) writer.join();
+    });
+    // A plain event loop, which wakes at every arrival as the program's does (QTest's
+    // waits sleep between turns and would gather the bytes themselves).
+    QEventLoop loop;
+    connect(&port, &SerialPort::readyRead, &loop, [&] {
+        if (got.size() >= sent.size()) loop.quit();
+    });
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    writer.join();
+    QVERIFY(written);
+    QCOMPARE(got.size(), sent.size());
     QCOMPARE(got, sent);
-    // Each pause lasts the pause, less a coarse timer's 5 % early firing.
-    const qint64 mostReads = elapsed * 100 / (QtSerialPort::kReadPauseMs * 95) + 3;
-    QVERIFY2(reads <= mostReads, qPrintable(QStringLiteral("%1 reads in %2 ms").arg(reads).arg(elapsed)));
+    // Read at every arrival this is about one read a piece; in batches a few pieces a
+    // read (a loaded machine reads on now and then when more is already waiting).
+    QVERIFY2(reads <= kPieces / 4, qPrintable(QStringLiteral("%1 reads for %2 pieces").arg(reads).arg(kPieces)));
 
     QTest::qWait(QtSerialPort::kReadPauseMs * 2);
     got.clear();

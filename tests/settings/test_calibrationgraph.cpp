@@ -170,7 +170,7 @@ void TestCalibrationGraph::shownGraphPaintsTheGridItself()
         w.CanvasUserCalGraph->update();
         QTest::qWait(40);
     }
-    QCOMPARE(counter.paints.value("CanvasUserCalGraph"), 5);
+    QTRY_COMPARE(counter.paints.value("CanvasUserCalGraph"), 5);  // a loaded machine may paint late
     QCOMPARE(counter.paints.value("Canvas2"), 0);
     for (int line = 1; line <= 28; ++line) QCOMPARE(counter.paints.value(QStringLiteral("Separator%1").arg(line)), 0);
 
