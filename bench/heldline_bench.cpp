@@ -9,20 +9,15 @@
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
-#include <pty.h>
 #include <unistd.h>
 #include <vector>
 
-#include "fixedclock.h"
-#include "link/portlist.h"
-#include "link/qtserialport.h"
-#include "scriptedprompter.h"
+#include "ptywindow.h"
 #include "ui/wdwmain.h"
 
 namespace {
@@ -39,25 +34,11 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
-    int master = -1, slave = -1;
-    char name[256] = {};
-    if (openpty(&master, &slave, name, nullptr, nullptr) != 0) {
-        std::perror("openpty");
-        return 1;
-    }
+    PtyWindow pty;
+    if (!pty.open()) return 1;
+    const int master = pty.master;
+    WdwMain& window = *pty.window;
     ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-    QTemporaryDir folder;
-    {
-        QFile prefs(folder.filePath("DravikStudio.pref"));
-        if (!prefs.open(QIODevice::WriteOnly)) return 1;
-        prefs.write("SERIALPORT:0\nBAUDRATE:8\n");
-    }
-    PortList ports;
-    ports.add(std::make_unique<QtSerialPort>("pty", QString::fromLocal8Bit(name)));
-    ScriptedPrompter prompter;
-    FixedClock clock;
-    WdwMainEnvironment env{&ports, &prompter, &clock, folder.path(), {}};
-    WdwMain window(env);
     char sink[4096];
     (void)!::write(master, "$h*\r\n", 5);
     QElapsedTimer wait;
@@ -112,7 +93,5 @@ int main(int argc, char** argv)
                 clicks.size(), clicks.back(), clicks[clicks.size() / 2], static_cast<long long>(longestGap),
                 heldUpLines, changeLines, std::max<ssize_t>(0, ::read(master, sink, sizeof sink)));
     window.allowClose();
-    ::close(master);
-    ::close(slave);
     return 0;
 }

@@ -3,42 +3,23 @@
 // carries at most 5760 bytes a second at 57600 bit/s.
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <pty.h>
 #include <unistd.h>
 
-#include "fixedclock.h"
-#include "link/portlist.h"
-#include "link/qtserialport.h"
-#include "scriptedprompter.h"
+#include "ptywindow.h"
 #include "ui/wdwmain.h"
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    int master = -1, slave = -1;
-    char name[256] = {};
-    if (openpty(&master, &slave, name, nullptr, nullptr) != 0) {
-        std::perror("openpty");
-        return 1;
-    }
-    QTemporaryDir folder;
-    {
-        QFile prefs(folder.filePath("DravikStudio.pref"));
-        if (!prefs.open(QIODevice::WriteOnly)) return 1;
-        prefs.write("SERIALPORT:0\nBAUDRATE:8\n");
-    }
-    PortList ports;
-    ports.add(std::make_unique<QtSerialPort>("pty", QString::fromLocal8Bit(name)));
-    ScriptedPrompter prompter;
-    FixedClock clock;
-    WdwMainEnvironment env{&ports, &prompter, &clock, folder.path(), {}};
-    WdwMain window(env);
+    PtyWindow pty;
+    if (!pty.open()) return 1;
+    const int master = pty.master;
+    WdwMain& window = *pty.window;
     window.TimerSerialControl->stop();  // keep every byte in the receive buffer
     char sink[64];
     (void)!::read(master, sink, sizeof sink);  // the "h\r" of the start-up
@@ -72,7 +53,5 @@ int main(int argc, char** argv)
         while (::read(master, sink, sizeof sink) < 0 && errno == EAGAIN) {}
     }
     std::printf("SendData: %.1f us a command over %d commands\n", timer.nsecsElapsed() / 1e3 / commands, commands);
-    ::close(master);
-    ::close(slave);
     return 0;
 }

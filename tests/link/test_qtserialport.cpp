@@ -23,6 +23,23 @@
 #include "windowfixture.h"
 
 namespace {
+// What the application wrote to a terminal's master side, waiting up to msecs for
+// `want` bytes.
+QByteArray readWritten(int master, int want, int msecs)
+{
+    QByteArray got;
+    QDeadlineTimer deadline(msecs);
+    while (got.size() < want && !deadline.hasExpired()) {
+        pollfd p{master, POLLIN, 0};
+        if (::poll(&p, 1, int(qMax<qint64>(1, deadline.remainingTime()))) <= 0) break;
+        char buf[256];
+        const ssize_t n = ::read(master, buf, sizeof buf);
+        if (n <= 0) break;
+        got.append(buf, n);
+    }
+    return got;
+}
+
 struct PseudoTerminal {
     int master = -1;
     int slave = -1;
@@ -44,21 +61,7 @@ struct PseudoTerminal {
         if (master >= 0) ::close(master);
         master = -1;
     }
-    // What the application wrote, waiting up to msecs for `want` bytes.
-    QByteArray readMaster(int want, int msecs = 2000)
-    {
-        QByteArray got;
-        QDeadlineTimer deadline(msecs);
-        while (got.size() < want && !deadline.hasExpired()) {
-            pollfd p{master, POLLIN, 0};
-            if (::poll(&p, 1, int(qMax<qint64>(1, deadline.remainingTime()))) <= 0) break;
-            char buf[256];
-            const ssize_t n = ::read(master, buf, sizeof buf);
-            if (n <= 0) break;
-            got.append(buf, n);
-        }
-        return got;
-    }
+    QByteArray readMaster(int want, int msecs = 2000) { return readWritten(master, want, msecs); }
     bool writeMaster(const QByteArray& bytes) { return ::write(master, bytes.constData(), bytes.size()) == bytes.size(); }
 };
 
@@ -112,20 +115,7 @@ struct LockedTerminal {
     QString slavePath = master >= 0 && ::grantpt(master) == 0 ? QString::fromLocal8Bit(::ptsname(master)) : QString();
     ~LockedTerminal() { if (master >= 0) ::close(master); }
     bool unlock() { return ::unlockpt(master) == 0; }
-    QByteArray readMaster(int want, int msecs = 2000)
-    {
-        QByteArray got;
-        QDeadlineTimer deadline(msecs);
-        while (got.size() < want && !deadline.hasExpired()) {
-            pollfd p{master, POLLIN, 0};
-            if (::poll(&p, 1, int(qMax<qint64>(1, deadline.remainingTime()))) <= 0) break;
-            char buf[256];
-            const ssize_t n = ::read(master, buf, sizeof buf);
-            if (n <= 0) break;
-            got.append(buf, n);
-        }
-        return got;
-    }
+    QByteArray readMaster(int want, int msecs = 2000) { return readWritten(master, want, msecs); }
 };
 
 // The window open on the port at `link` (a device path the user chose before), the

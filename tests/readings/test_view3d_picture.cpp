@@ -13,6 +13,7 @@
 
 #include "displaytest.h"
 #include "fixedclock.h"
+#include "paintcounter.h"
 #include "link/portlist.h"
 #include "readings/view3d_gl.h"
 #include "scriptedprompter.h"
@@ -60,16 +61,6 @@ int bodyPixels(const QImage& image)
     return count;
 }
 
-// Counts the frames a widget paints.
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
 
 }  // namespace
 

@@ -2,13 +2,13 @@
 // and everything else shows the grid behind: see-through at first, then drawn by the
 // graph itself from a picture of the grid, so that the grid is not painted per frame.
 #include <QLabel>
-#include <QMap>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "fixedclock.h"
 #include "link/portlist.h"
+#include "paintcounter.h"
 #include "scriptedprompter.h"
 #include "ui/controls.h"
 #include "ui/wdwmain.h"
@@ -152,15 +152,7 @@ void TestCalibrationGraph::shownGraphPaintsTheGridItself()
 
     // A new frame paints the graph (and the two lines on it) but nothing of what lies
     // behind it: the panel and the grid's lines are in the picture.
-    class PaintCounter : public QObject {
-    public:
-        QMap<QString, int> paints;
-        bool eventFilter(QObject* o, QEvent* e) override
-        {
-            if (e->type() == QEvent::Paint) ++paints[o->objectName()];
-            return false;
-        }
-    } counter;
+    PaintCounter counter;
     const auto everything = w.findChildren<QWidget*>();
     for (QWidget* child : everything) child->installEventFilter(&counter);
     for (int k = 0; k < 5; ++k) {
@@ -170,9 +162,9 @@ void TestCalibrationGraph::shownGraphPaintsTheGridItself()
         w.CanvasUserCalGraph->update();
         QTest::qWait(40);
     }
-    QTRY_COMPARE(counter.paints.value("CanvasUserCalGraph"), 5);  // a loaded machine may paint late
-    QCOMPARE(counter.paints.value("Canvas2"), 0);
-    for (int line = 1; line <= 28; ++line) QCOMPARE(counter.paints.value(QStringLiteral("Separator%1").arg(line)), 0);
+    QTRY_COMPARE(counter.byName.value("CanvasUserCalGraph"), 5);  // a loaded machine may paint late
+    QCOMPARE(counter.byName.value("Canvas2"), 0);
+    for (int line = 1; line <= 28; ++line) QCOMPARE(counter.byName.value(QStringLiteral("Separator%1").arg(line)), 0);
 
     w.mUserCalDataCount = 0;  // cleared
     image = canvasAlone();

@@ -5,20 +5,10 @@
 #include <QTabWidget>
 #include <QtTest>
 
+#include "paintcounter.h"
 #include "ui/pacedlabel.h"
 #include "windowfixture.h"
 
-namespace {
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
-}  // namespace
 
 class TestReadingPace : public QObject {
     Q_OBJECT
