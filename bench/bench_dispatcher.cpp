@@ -18,7 +18,7 @@
 #include "link/portlist.h"
 #include "scriptedport.h"
 #include "scriptedprompter.h"
-#include "ui/wdwmain.h"
+#include "windowparts.h"
 
 namespace {
 
@@ -29,11 +29,11 @@ struct Mode {
 
 void setMode(WdwMain& w, const Mode& mode)
 {
-    w.mTestGoing = mode.test;
-    w.mDataLogging = mode.logNow;
-    w.mDataLoggingNow = mode.logNow;
-    w.mUserCalibration = mode.calibration;
-    w.mUserCalDataCount = 0;
+    w.link()->mTestGoing = mode.test;
+    w.link()->mDataLogging = mode.logNow;
+    w.link()->mDataLoggingNow = mode.logNow;
+    w.link()->mUserCalibration = mode.calibration;
+    w.calibrationTab()->mUserCalDataCount = 0;
 }
 
 double byTicks(WdwMain& w, const QByteArray& chunk, int perChunk, int chunks)
@@ -41,8 +41,8 @@ double byTicks(WdwMain& w, const QByteArray& chunk, int perChunk, int chunks)
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < chunks; ++i) {
-        w.mInputStr += chunk;
-        w.TimerSerialControl_Action();
+        w.link()->mInputStr += chunk;
+        w.link()->TimerSerialControl_Action();
     }
     return double(perChunk) * chunks / (double(clock.nsecsElapsed()) / 1e9);
 }
@@ -54,7 +54,7 @@ double throughWindow(WdwMain& w, ScriptedPort& port, const QByteArray& chunk, in
     for (int i = 0; i < chunks; ++i) {
         port.deliver(chunk);
         // Until the port is read and the dispatcher's timer has handled every line.
-        while (port.unreadCount() > 0 || w.mInputStr.contains('\r'))
+        while (port.unreadCount() > 0 || w.link()->mInputStr.contains('\r'))
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return double(perChunk) * chunks / (double(clock.nsecsElapsed()) / 1e9);
@@ -87,9 +87,9 @@ int main(int argc, char** argv)
     }
     // The module answers; the configuration read is taken as done.
     throughWindow(w, *port, "$h*\r\n", 1, 1);
-    w.mReadConfiguration = false;
-    w.mModuleID = QStringLiteral("7");
-    w.m3AxisModule = true;
+    w.link()->mReadConfiguration = false;
+    w.link()->mModuleID = QStringLiteral("7");
+    w.link()->m3AxisModule = true;
     port->takeWritten();
 
     // A full sentence of a three-axis module with every word enabled.

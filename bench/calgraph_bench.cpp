@@ -14,7 +14,7 @@
 #include "scriptedprompter.h"
 #include "settings/calibrationreport.h"
 #include "ui/controls.h"
-#include "ui/wdwmain.h"
+#include "windowparts.h"
 
 int main(int argc, char** argv)
 {
@@ -26,18 +26,18 @@ int main(int argc, char** argv)
     FixedClock clock;
     WdwMainEnvironment env{&ports, &prompter, &clock, folder.path(), {}};
     WdwMain window(env);
-    window.CanvasUserCalGraph->setGeometry(0, 0, 449, 449);
+    window.calibrationTab()->CanvasUserCalGraph->setGeometry(0, 0, 449, 449);
 
     const int points = argc > 1 ? atoi(argv[1]) : 100000;
     const int repeats = 20;
-    window.mUserCalDataX.resize(points + 2 * repeats);
-    window.mUserCalDataY.resize(points + 2 * repeats);
+    window.calibrationTab()->mUserCalDataX.resize(points + 2 * repeats);
+    window.calibrationTab()->mUserCalDataY.resize(points + 2 * repeats);
     for (int k = 0; k < points + 2 * repeats; ++k) {
         const double a = k * 0.013;
-        window.mUserCalDataX[k] = float(120 + 300 * std::cos(a) + (k % 7));
-        window.mUserCalDataY[k] = float(-40 + 180 * std::sin(a) + (k % 5));
+        window.calibrationTab()->mUserCalDataX[k] = float(120 + 300 * std::cos(a) + (k % 7));
+        window.calibrationTab()->mUserCalDataY[k] = float(-40 + 180 * std::sin(a) + (k % 5));
     }
-    window.mUserCalDataCount = points;
+    window.calibrationTab()->mUserCalDataCount = points;
 
     // CPU time of this thread, so a busy machine does not inflate the figure.
     auto cpuMs = [] {
@@ -49,25 +49,25 @@ int main(int argc, char** argv)
     auto measure = [&](const char* what, bool newPoint) {
         double best = 1e9, total = 0;
         for (int r = 0; r < repeats; ++r) {
-            if (newPoint) ++window.mUserCalDataCount;
+            if (newPoint) ++window.calibrationTab()->mUserCalDataCount;
             target.fill(Qt::white);
             const double start = cpuMs();
-            window.CanvasUserCalGraph->render(&target);
+            window.calibrationTab()->CanvasUserCalGraph->render(&target);
             const double ms = cpuMs() - start;
             best = std::min(best, ms);
             total += ms;
         }
         std::printf("calibration repaint%s, %d points: best %.2f ms, mean %.2f ms of CPU (target 16 ms)\n", what,
-                    window.mUserCalDataCount, best, total / repeats);
+                    window.calibrationTab()->mUserCalDataCount, best, total / repeats);
     };
     measure("", false);
     // As while the points come in: the fit, the coverage and the guidance.
-    window.calibrationReport()->started(window.mUserCalDataX.constData(), window.mUserCalDataY.constData(),
-                                        window.mUserCalDataCount);
+    window.calibrationReport()->started(window.calibrationTab()->mUserCalDataX.constData(), window.calibrationTab()->mUserCalDataY.constData(),
+                                        window.calibrationTab()->mUserCalDataCount);
     measure(" while collecting, a new point each time", true);
     // As after Stop, with the points still in flight: the result with the heading error.
-    window.calibrationReport()->stopped(window.mUserCalDataX.constData(), window.mUserCalDataY.constData(),
-                                        window.mUserCalDataCount);
+    window.calibrationReport()->stopped(window.calibrationTab()->mUserCalDataX.constData(), window.calibrationTab()->mUserCalDataY.constData(),
+                                        window.calibrationTab()->mUserCalDataCount);
     measure(" once stopped, a new point each time", true);
     return 0;
 }

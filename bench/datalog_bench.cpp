@@ -28,7 +28,7 @@
 #include "readings/datalogmodel.h"
 #include "scriptedport.h"
 #include "scriptedprompter.h"
-#include "ui/wdwmain.h"
+#include "windowparts.h"
 
 namespace {
 qint64 residentBytes()
@@ -76,15 +76,15 @@ int main(int argc, char** argv)
     env.preferencesFolder = folder.path();
     env.view3DFactory = [](QWidget* parent) { return std::make_unique<RecordingView3D>(parent); };
     WdwMain w(env);
-    w.mConnected = true;
-    w.mReadConfiguration = true;  // keeps the configuration handlers silent
-    w.RadioVaroMode->setChecked(true);
-    w.mReadConfiguration = false;
-    w.m3AxisModule = true;
-    w.mModuleID = QStringLiteral("7");
-    w.ListData->selectAll();
-    w.UpdateDataLoggerListBox();
-    w.mDataLogging = w.mDataLoggingNow = true;
+    w.link()->mConnected = true;
+    w.link()->mReadConfiguration = true;  // keeps the configuration handlers silent
+    w.configurationTab()->RadioVaroMode->setChecked(true);
+    w.link()->mReadConfiguration = false;
+    w.link()->m3AxisModule = true;
+    w.link()->mModuleID = QStringLiteral("7");
+    w.dataLoggerTab()->ListData->selectAll();
+    w.dataLoggerTab()->UpdateDataLoggerListBox();
+    w.link()->mDataLogging = w.link()->mDataLoggingNow = true;
     DataLogModel* model = w.dataLogModel();
 
     const QList<QByteArray> pool = sentences(10007);
@@ -93,14 +93,14 @@ int main(int argc, char** argv)
         model->setMemoryBudget(budget);
         w.show();
         w.TabMain->setCurrentIndex(4);
-        w.CheckDataLogAutoScroll->setChecked(true);
+        w.dataLoggerTab()->CheckDataLogAutoScroll->setChecked(true);
         app.processEvents();
         const qint64 rssStart = residentBytes();
         qint64 logged = 0;
         qint64 peak = rssStart;
         // The table takes its new rows in batches, as at the line's rate.
-        while (w.mDataLoggingNow && logged < (qint64(1) << 31)) {
-            for (int i = 0; i < 100000 && w.mDataLoggingNow; ++i, ++logged) w.UpdateDataLog(pool[logged % pool.size()]);
+        while (w.link()->mDataLoggingNow && logged < (qint64(1) << 31)) {
+            for (int i = 0; i < 100000 && w.link()->mDataLoggingNow; ++i, ++logged) w.dataLoggerTab()->UpdateDataLog(pool[logged % pool.size()]);
             model->publish();
             app.processEvents();
             peak = std::max(peak, residentBytes());
@@ -123,7 +123,7 @@ int main(int argc, char** argv)
 
     QElapsedTimer timer;
     timer.start();
-    for (int i = 0; i < rows; ++i) w.UpdateDataLog(pool[i % pool.size()]);
+    for (int i = 0; i < rows; ++i) w.dataLoggerTab()->UpdateDataLog(pool[i % pool.size()]);
     const double logSeconds = timer.nsecsElapsed() / 1e9;
     const qint64 rssAfter = residentBytes();
     for (int i = 0; i < model->columnCount(); ++i) textBytes += model->cell(rows - 1, i).size();
@@ -142,10 +142,10 @@ int main(int argc, char** argv)
 
     // The table shown: the first layout of all rows, then a batch of new rows as the
     // line delivers them, with auto-scroll.
-    w.CheckDataLogAutoScroll->setChecked(true);
+    w.dataLoggerTab()->CheckDataLogAutoScroll->setChecked(true);
     w.show();
     w.TabMain->setCurrentIndex(4);
-    w.ListDataLog->show();
+    w.dataLoggerTab()->ListDataLog->show();
     timer.restart();
     model->publish();
     app.processEvents();
@@ -155,7 +155,7 @@ int main(int argc, char** argv)
     const int batches = 20;
     timer.restart();
     for (int b = 0; b < batches; ++b) {
-        for (int i = 0; i < 17; ++i) w.UpdateDataLog(pool[i]);  // 100 ms of the line
+        for (int i = 0; i < 17; ++i) w.dataLoggerTab()->UpdateDataLog(pool[i]);  // 100 ms of the line
         model->publish();
         app.processEvents();
     }
@@ -166,12 +166,12 @@ int main(int argc, char** argv)
     // Another tab in front: the table is hidden and lays nothing out, unless
     // auto-scroll is owed and made when it is shown again.
     for (bool autoScroll : {false, true}) {
-        w.CheckDataLogAutoScroll->setChecked(autoScroll);
-        w.ListDataLog->hide();
+        w.dataLoggerTab()->CheckDataLogAutoScroll->setChecked(autoScroll);
+        w.dataLoggerTab()->ListDataLog->hide();
         model->setPublishDelay(0);
         timer.restart();
         for (int b = 0; b < batches; ++b) {
-            for (int i = 0; i < 17; ++i) w.UpdateDataLog(pool[i]);
+            for (int i = 0; i < 17; ++i) w.dataLoggerTab()->UpdateDataLog(pool[i]);
             model->publish();
             app.processEvents();
         }
@@ -182,7 +182,7 @@ int main(int argc, char** argv)
     const QString path = folder.filePath(QStringLiteral("ZunoStudioLog"));
     prompter.prepareSave(path);
     timer.restart();
-    w.PushDataLogExport_Action();
+    w.dataLoggerTab()->PushDataLogExport_Action();
     const double exportSeconds = timer.nsecsElapsed() / 1e9;
     std::printf("export:                      %.2f s for %lld rows, %lld bytes\n", exportSeconds,
                 qlonglong(model->storedRowCount()), qlonglong(QFile(path).size()));

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "ptywindow.h"
-#include "ui/wdwmain.h"
+#include "windowparts.h"
 
 namespace {
 void runFor(int ms)
@@ -43,12 +43,12 @@ int main(int argc, char** argv)
     (void)!::write(master, "$h*\r\n", 5);
     QElapsedTimer wait;
     wait.start();
-    while (!window.mConnected && wait.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    if (!window.mConnected) {
+    while (!window.link()->mConnected && wait.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (!window.link()->mConnected) {
         std::fprintf(stderr, "no connection\n");
         return 1;
     }
-    window.mReadConfiguration = false;
+    window.link()->mReadConfiguration = false;
     runFor(50);
     while (::read(master, sink, sizeof sink) > 0) {}
 
@@ -64,10 +64,10 @@ int main(int argc, char** argv)
     QObject::connect(&turn, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTurn.restart()); });
     turn.start(5);
 
-    const int logBefore = window.ListSystemLog->topLevelItemCount();
+    const int logBefore = window.systemLogTab()->ListSystemLog->topLevelItemCount();
     std::vector<double> clicks;
-    QAbstractButton* buttons[] = {window.PushConfigurationDefault, window.RadioCompassMils, window.CheckDamping,
-                                  window.PushTestGo, window.PushTestGo, window.PushDataLogGo, window.PushDataLogGo};
+    QAbstractButton* buttons[] = {window.configurationTab()->PushConfigurationDefault, window.configurationTab()->RadioCompassMils, window.configurationTab()->CheckDamping,
+                                  window.testTab()->PushTestGo, window.testTab()->PushTestGo, window.dataLoggerTab()->PushDataLogGo, window.dataLoggerTab()->PushDataLogGo};
     for (int r = 0; r < rounds; ++r) {
         for (QAbstractButton* button : buttons) {
             QElapsedTimer click;
@@ -80,8 +80,8 @@ int main(int argc, char** argv)
     }
     turn.stop();
     int heldUpLines = 0, changeLines = 0;
-    for (int i = logBefore; i < window.ListSystemLog->topLevelItemCount(); ++i) {
-        const QString text = window.ListSystemLog->topLevelItem(i)->text(1);
+    for (int i = logBefore; i < window.systemLogTab()->ListSystemLog->topLevelItemCount(); ++i) {
+        const QString text = window.systemLogTab()->ListSystemLog->topLevelItem(i)->text(1);
         heldUpLines += text.contains(QLatin1String("is held up"));
         changeLines += text.startsWith(QLatin1String("Change ")) || text.startsWith(QLatin1String("Enable ")) ||
                        text.startsWith(QLatin1String("Disable "));

@@ -48,7 +48,7 @@
 #include "scriptedprompter.h"
 #include "ui/app.h"
 #include "ui/paintpacer.h"
-#include "ui/wdwmain.h"
+#include "windowparts.h"
 
 namespace {
 double processCpuSeconds()
@@ -238,7 +238,7 @@ int main(int argc, char** argv)
     std::printf("start-up to window shown: %.0f ms (%s), resident %.0f MiB\n", sinceProcessStart() * 1000,
                 with3D ? "with the OpenGL 3D view" : "recording 3D view, no OpenGL", residentMiB());
 
-    if (!waitFor([&] { return window->mConnected && !window->mReadConfiguration; }, 10000)) {
+    if (!waitFor([&] { return window->link()->mConnected && !window->link()->mReadConfiguration; }, 10000)) {
         std::fprintf(stderr, "configuration read did not finish over %s\n", qPrintable(device));
         return 1;
     }
@@ -251,13 +251,13 @@ int main(int argc, char** argv)
         QElapsedTimer firstShowing;
         firstShowing.start();
         window->TabMain->setCurrentIndex(3);
-        window->View3DHelicopter->repaint();
+        window->testTab()->View3DHelicopter->repaint();
         std::printf("first showing of the Test tab, its 3D view drawn: %lld ms, resident %.0f MiB\n",
                     firstShowing.elapsed(), residentMiB());
     }
 
     // The fastest sample period: the module then sends as fast as the line carries.
-    window->PopupAsicPeriod->setCurrentIndex(0);
+    window->configurationTab()->PopupAsicPeriod->setCurrentIndex(0);
     QTest::qWait(500);
 
     struct Usage {
@@ -270,7 +270,7 @@ int main(int argc, char** argv)
     auto sample = [&](int ms, bool watchBuffer) {
         qsizetype maxBuffer = 0;
         QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [&] { maxBuffer = std::max(maxBuffer, window->mInputStr.size()); });
+        QObject::connect(&watch, &QTimer::timeout, [&] { maxBuffer = std::max(maxBuffer, window->link()->mInputStr.size()); });
         if (watchBuffer) watch.start(50);
         QEventLoop loop;
         QTimer::singleShot(ms, &loop, &QEventLoop::quit);
@@ -323,8 +323,8 @@ int main(int argc, char** argv)
         if (headings > 0) std::printf(", %lld headings (%.0f a second)", qlonglong(headings), headings / u.elapsed);
         if (rows > 0) std::printf(", %lld rows (%.0f a second)", qlonglong(rows), rows / u.elapsed);
         if (tab == 2)
-            std::printf(", %d calibration points (%.0f a second)", window->mUserCalDataCount,
-                        window->mUserCalDataCount / u.elapsed);
+            std::printf(", %d calibration points (%.0f a second)", window->calibrationTab()->mUserCalDataCount,
+                        window->calibrationTab()->mUserCalDataCount / u.elapsed);
         std::printf(", window painted %.0f times a second", paints / u.elapsed);
         if (chart && tab == 3)
             std::printf(", heading chart %.1f times a second", (chart->paints() - chartPaintsBefore) / u.elapsed);
@@ -333,11 +333,11 @@ int main(int argc, char** argv)
         QTest::qWait(500);
     };
     if (wanted("idle")) idle(QStringLiteral("idle on the Test tab"), 3, 10000);
-    if (wanted("test")) measure("test mode", 3, window->PushTestGo);
+    if (wanted("test")) measure("test mode", 3, window->testTab()->PushTestGo);
     if (wanted("swing")) measure("accuracy tab (swing)", accuracyTab, swingGo);
     if (wanted("idle")) idle(QStringLiteral("idle on the Data Logger tab"), 4, 10000);
-    if (wanted("log")) measure("data logging", 4, window->PushDataLogGo);
-    if (wanted("cal")) measure("calibration", 2, window->PushCalibrationStart);
+    if (wanted("log")) measure("data logging", 4, window->dataLoggerTab()->PushDataLogGo);
+    if (wanted("cal")) measure("calibration", 2, window->calibrationTab()->PushCalibrationStart);
     // Every tab in turn, after whatever ran before (a full data log, a calibration).
     if (wanted("tabs"))
         for (int tab = 0; tab < window->TabMain->count(); ++tab)

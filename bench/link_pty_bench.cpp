@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "ptywindow.h"
-#include "ui/wdwmain.h"
+#include "windowparts.h"
 
 int main(int argc, char** argv)
 {
@@ -20,7 +20,7 @@ int main(int argc, char** argv)
     if (!pty.open()) return 1;
     const int master = pty.master;
     WdwMain& window = *pty.window;
-    window.TimerSerialControl->stop();  // keep every byte in the receive buffer
+    window.link()->TimerSerialControl->stop();  // keep every byte in the receive buffer
     char sink[64];
     (void)!::read(master, sink, sizeof sink);  // the "h\r" of the start-up
     // The far end must not block while the application is the one to drain the line.
@@ -39,17 +39,17 @@ int main(int argc, char** argv)
         if (n > 0) written += n;
         QCoreApplication::processEvents();
     }
-    while (window.mInputStr.size() < written && timer.elapsed() < 30000) QCoreApplication::processEvents();
+    while (window.link()->mInputStr.size() < written && timer.elapsed() < 30000) QCoreApplication::processEvents();
     const double seconds = timer.nsecsElapsed() / 1e9;
     std::printf("receive: %lld bytes in %.3f s, %.1f MB/s (%.0f times the 5760 B/s of the line)\n",
-                static_cast<long long>(window.mInputStr.size()), seconds,
-                window.mInputStr.size() / seconds / 1e6, window.mInputStr.size() / seconds / 5760);
+                static_cast<long long>(window.link()->mInputStr.size()), seconds,
+                window.link()->mInputStr.size() / seconds / 1e6, window.link()->mInputStr.size() / seconds / 5760);
 
     // Sending: one command, handed to the device and read back by the far end.
     const int commands = 2000;
     timer.restart();
     for (int i = 0; i < commands; ++i) {
-        window.SendData("b?", true);
+        window.link()->SendData("b?", true);
         while (::read(master, sink, sizeof sink) < 0 && errno == EAGAIN) {}
     }
     std::printf("SendData: %.1f us a command over %d commands\n", timer.nsecsElapsed() / 1e3 / commands, commands);

@@ -13,7 +13,7 @@
 #include "link/portlist.h"
 #include "link/qtserialport.h"
 #include "scriptedprompter.h"
-#include "ui/wdwmain.h"
+#include "windowparts.h"
 
 struct PtyWindow {
     int master = -1;

@@ -16,7 +16,7 @@
 #include "link/portlist.h"
 #include "readings/view3d_gl.h"
 #include "scriptedprompter.h"
-#include "ui/wdwmain.h"
+#include "windowparts.h"
 
 namespace {
 double threadCpuMs()
@@ -61,15 +61,15 @@ int main(int argc, char** argv)
         if (!QTest::qWaitForWindowExposed(&window)) return 1;
         window.TabMain->setCurrentIndex(3);
         QTest::qWait(200);
-        QWidget* view = window.View3DHelicopter;
+        QWidget* view = window.testTab()->View3DHelicopter;
         // Settled: the driver loaded, the first frames drawn.
         for (int i = 0; i < 20; ++i) {
-            window.Update3DModel(float(i), 0, 0);
+            window.testTab()->Update3DModel(float(i), 0, 0);
             view->grab();
         }
         const double start = threadCpuMs();
         for (int i = 0; i < frames; ++i) {
-            window.Update3DModel(float(i) * 1.3f, float(i % 30) - 15, 0);
+            window.testTab()->Update3DModel(float(i) * 1.3f, float(i % 30) - 15, 0);
             view->grab();
         }
         const double perFrame = (threadCpuMs() - start) / frames;

@@ -7,7 +7,6 @@
 #include "sim/simulatedport.h"
 #include "ui/app.h"
 #include "ui/qtprompter.h"
-#include "ui/wdwmain.h"
 
 // The serial-port list: the system's ports as they come and go, the device paths the
 // user names, then the built-in simulated module, so a machine without hardware still

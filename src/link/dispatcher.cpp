@@ -1,52 +1,45 @@
 // The response dispatcher: every complete line of the receive buffer, in arrival
 // order, goes through the error indication and then either the connection step or
-// the reply table. This is the only place where the module's replies are acted on.
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLabel>
-#include <QPushButton>
-#include <QRadioButton>
+// the reply table. This is the only place where the module's replies are acted on;
+// what they mean to the program goes to the link's client.
 #include <QTimer>
 #include <cmath>
 
-#include "../readings/headingevaluation.h"
-#include "../settings/calibrationreport.h"
-#include "../settings/modulevalues.h"
-#include "../ui/lamp.h"
-#include "../ui/controls.h"
-#include "../readings/headingswing.h"
-#include "../ui/wdwmain.h"
+#include "lamp.h"
+#include "linkclient.h"
+#include "linkservice.h"
 #include "modulefinder.h"
 #include "wireprotocol.h"
 
 namespace {
-
-using wire::Reply;
-
 // An incomplete line longer than this is noise (a wrong line rate, say): it is dropped
 // so that the buffer cannot grow without bound.
 constexpr qsizetype kLongestIncompleteLine = 64 * 1024;
+}  // namespace
+
+using wire::Reply;
 
 class LineHandler {
 public:
-    LineHandler(WdwMain& window, QByteArrayView line) : w(window), mLine(line) {}
+    LineHandler(LinkService& link, LinkClient& client, QByteArrayView line)
+        : l(link), c(client), mLine(line)
+    {
+    }
 
     void run()
     {
         applyErrorIndication();
         const wire::ReplyTags tags = wire::scanReplyTags(mLine);
-        if (!w.mConnected) {
+        if (!l.mConnected) {
             if (tags.hasDollar) connect();
             return;
         }
-        if (w.mReadDravikInfo && !tags.contains(Reply::Info)) w.mReadDravikInfo = false;
+        if (l.mReadDravikInfo && !tags.contains(Reply::Info)) l.mReadDravikInfo = false;
         dispatch(tags.first());
     }
 
 private:
-    void show(int code) { w.SetCanvasBackdrop(w.CanvasConnected, nullptr, code); }
-    void send(const char* command) { w.SendData(QByteArray(command), true); }
-    bool module20() const { return w.mModuleID == QLatin1String("20"); }
+    void send(const char* command) { l.SendData(QByteArray(command), true); }
     // A reply's value: from the end of its tag to the first "*".
     QByteArrayView value(Reply reply) const { return wire::extractResponse(mLine, wire::tagOf(reply), "*"); }
     bool valueIs(Reply reply, const char* text) const { return wire::valueIs(value(reply), text); }
@@ -54,150 +47,127 @@ private:
 
     void applyErrorIndication()
     {
-        w.mError = wire::hasErrorIndication(mLine);
-        if (w.mError)
-            show(lamp::Red);
-        else if (w.mOldError)
-            show(w.TimerSerialActivity->isActive() ? lamp::Orange : lamp::Green);
-        w.mOldError = w.mError;
+        l.mError = wire::hasErrorIndication(mLine);
+        if (l.mError)
+            c.showLamp(lamp::Red);
+        else if (l.mOldError)
+            c.showLamp(l.TimerSerialActivity->isActive() ? lamp::Orange : lamp::Green);
+        l.mOldError = l.mError;
     }
 
     // The first line with "$" after the port opened: the module is there. Whatever
     // else arrived with it belongs to the time before and is dropped.
     void connect()
     {
-        w.mConnected = true;
-        show(lamp::Green);
-        w.ModuleControls(true);
-        w.ModuleAnswered();
-        w.mInputStr.clear();
+        l.mConnected = true;
+        c.showLamp(lamp::Green);
+        c.moduleConnected();
+        l.mInputStr.clear();
         send("b?");
+    }
+
+    // A setting of the configuration read: shown, then the next one asked for.
+    void setting(Reply reply, const char* next)
+    {
+        if (!l.mReadConfiguration) return;
+        c.settingRead(reply, value(reply));
+        send(next);
     }
 
     void dispatch(Reply reply)
     {
-        const bool reading = w.mReadConfiguration;
+        const bool reading = l.mReadConfiguration;
         switch (reply) {
         case Reply::BaudRate:
             if (!reading) return;
-            w.mSetModuleBaudRate = false;
-            selectRow(w.PopupModuleBaudRate, wire::extractResponse(mLine, wire::tagOf(reply), "\r"));
-            w.mSetModuleBaudRate = true;
-            w.moduleValues().remember(w.PopupModuleBaudRate);
+            c.moduleRateRead(wire::extractResponse(mLine, wire::tagOf(reply), "\r"));
             send("info?");
             return;
         case Reply::Info:
             if (!reading) return;
-            if (!w.mReadDravikInfo) {
-                w.mReadDravikInfo = true;
-                w.StaticDravikInfo->setText(valueText(reply));
+            if (!l.mReadDravikInfo) {
+                l.mReadDravikInfo = true;
+                c.boardInfoRead(valueText(reply));
             } else {
-                w.StaticModuleInfo->setText(valueText(reply));
-                w.mReadDravikInfo = false;
+                c.moduleInfoRead(valueText(reply));
+                l.mReadDravikInfo = false;
                 send("id?");
             }
             return;
         case Reply::Id:
             if (reading) {
-                w.mModuleID = valueText(reply);
-                w.m3AxisModule = valueIs(reply, "7");
+                l.mModuleID = valueText(reply);
+                l.m3AxisModule = valueIs(reply, "7");
                 send("sn?");
             }
-            enableModuleDependentControls(!module20());
+            c.moduleIdentified(l.module20());
             return;
         case Reply::NorthReference:
-            if (!reading) return;
-            setPair(w.RadioMagnetic, w.RadioTrue, valueIs(reply, "m"));
-            send("halt?");
-            return;
+            return setting(reply, "halt?");
         case Reply::SingleCharHalt:
-            if (!reading) return;
-            w.CheckSingleCharacterHalt->setChecked(valueIs(reply, "e"));
-            send("uc?");
-            return;
+            return setting(reply, "uc?");
         case Reply::HeadingUnit:
-            if (!reading) return;
-            setPair(w.RadioCompassDegrees, w.RadioCompassMils, valueIs(reply, "d"));
-            send(module20() ? "mag_dec?" : "ut?");
-            return;
+            return setting(reply, l.module20() ? "mag_dec?" : "ut?");
         case Reply::TemperatureUnit:
-            if (!reading) return;
-            setPair(w.RadioTemperatureCelsius, w.RadioTemperatureFahrenheit, valueIs(reply, "c"));
-            send("mag_dec?");
-            return;
+            return setting(reply, "mag_dec?");
         case Reply::Declination:
-            if (!reading) return;
-            w.EditDeclination->setText(valueText(reply));
-            w.UpdateDataLoggerListBox();
-            send(module20() ? "ps?" : "damping?");
-            return;
+            return setting(reply, l.module20() ? "ps?" : "damping?");
         case Reply::Damping:
-            if (!reading) return;
-            w.CheckDamping->setChecked(valueIs(reply, "e"));
-            send("dampsize?");
-            return;
+            return setting(reply, "dampsize?");
         case Reply::DampSize:
-            if (!reading) return;
-            selectRowByText(w.PopupDampsize, value(reply));
-            send("ps?");
-            return;
+            return setting(reply, "ps?");
         case Reply::AsicPeriod:
-            if (!reading) return;
-            selectRow(w.PopupAsicPeriod, value(reply));
-            send("sdo?");
-            return;
+            return setting(reply, "sdo?");
         case Reply::CompassWord:
-            if (w.mTestGoing)
+            if (l.mTestGoing)
                 send("em=d");
-            else if (w.mDataLogging)
+            else if (l.mDataLogging)
                 send("em=e");
             return;
         case Reply::MagnetometerWord:
-            if (module20())
-                w.SelectRadio(w.RadioVaroMode);  // its handler sends "sdo=t"
-            else if (w.mTestGoing)
+            if (l.module20())
+                c.selectVaroMode();  // its handler sends "sdo=t"
+            else if (l.mTestGoing)
                 send("et=d");
-            else if (w.mDataLogging)
+            else if (l.mDataLogging)
                 send("et=e");
             return;
         case Reply::TemperatureWord:
-            if (w.mTestGoing)
-                w.SelectRadio(w.RadioVaroMode);  // its handler sends "sdo=t"
-            else if (w.mDataLogging)
+            if (l.mTestGoing)
+                c.selectVaroMode();  // its handler sends "sdo=t"
+            else if (l.mDataLogging)
                 send("sdo?");
             return;
         case Reply::OutputMode:
             if (reading) {
-                setPair(w.RadioVaroMode, w.RadioRawMode, valueIs(reply, "t"));
-                w.mReadConfiguration = false;  // the last reply of the configuration read
-                w.RememberModuleValues();
-            } else if (w.mTestGoing || w.mDataLogging) {
+                c.settingRead(reply, value(reply));
+                l.mReadConfiguration = false;  // the last reply of the configuration read
+                c.configurationComplete();
+            } else if (l.mTestGoing || l.mDataLogging) {
                 send("go");
-                if (w.mDataLogging) w.mDataLoggingNow = true;
+                if (l.mDataLogging) l.mDataLoggingNow = true;
             }
             return;
         case Reply::CalibrationStarted:
-            if (!w.mUserCalibration) return;
-            w.mUserCalDataCount = 0;
-            w.calibrationReport()->reset();
+            if (!l.mUserCalibration) return;
+            c.calibrationStarted();
             send("go");
             return;
         case Reply::Halted:
-            if (w.mDataLogging) {
-                w.mInputStr.clear();
+            if (l.mDataLogging) {
+                l.mInputStr.clear();
                 send("ec=e");
-                w.SetTimeoutEvent(0, 0);  // cancels a reconnect that may be pending
-            } else if (w.mUserCalibration && w.mCalibrationHaltSent) {
-                w.mCalibrationHaltSent = false;
+                l.SetTimeoutEvent(0, 0);  // cancels a reconnect that may be pending
+            } else if (l.mUserCalibration && l.mCalibrationHaltSent) {
+                l.mCalibrationHaltSent = false;
                 send("mpcal=d");
             }
             return;
         case Reply::CalibrationStopped:
-            if (!w.mUserCalibration) return;
+            if (!l.mUserCalibration) return;
             send("save");
-            w.mUserCalibration = false;
-            w.NewSystemLogEvent(w.calibrationReport()->finished(
-                w.mUserCalDataX.constData(), w.mUserCalDataY.constData(), w.mUserCalDataCount));
+            l.mUserCalibration = false;
+            c.calibrationStopped();
             return;
         case Reply::Saved:
             return;
@@ -210,42 +180,6 @@ private:
         }
     }
 
-    // Setting from code runs the controls' handlers; the guard flags keep them quiet.
-    static void setPair(QRadioButton* first, QRadioButton* second, bool firstSelected)
-    {
-        // An exclusive radio button cannot be cleared directly: selecting its partner
-        // clears it.
-        first->setChecked(firstSelected);
-        second->setChecked(!firstSelected);
-    }
-
-    // A row outside the list is ignored rather than selected.
-    static void selectRow(QComboBox* popup, QByteArrayView value)
-    {
-        if (const auto row = wire::rowNumber(value, popup->count())) popup->setCurrentIndex(*row);
-    }
-
-    static void selectRowByText(QComboBox* popup, QByteArrayView value)
-    {
-        const QString text = QString::fromLatin1(value);
-        for (int row = 0; row < popup->count(); ++row) {
-            if (popup->itemText(row) == text) {
-                popup->setCurrentIndex(row);
-                return;
-            }
-        }
-    }
-
-    void enableModuleDependentControls(bool enabled)
-    {
-        w.PushCalibrationStart->setEnabled(enabled);
-        w.PushCalibrationClear->setEnabled(enabled);
-        w.RadioTemperatureCelsius->setEnabled(enabled);
-        w.RadioTemperatureFahrenheit->setEnabled(enabled);
-        w.CheckDamping->setEnabled(enabled);
-        w.PopupDampsize->setEnabled(enabled);
-    }
-
     // A word's number: from after its letter to the end mark, ":" when the sentence
     // carries the error indication, else "*".
     float wordValue(const char* letter, QByteArrayView endMark) const
@@ -256,62 +190,45 @@ private:
     void dataSentence()
     {
         const QByteArrayView endMark = mLine.indexOf(QByteArrayView(":E")) >= 0 ? ":" : "*";
-        if (w.mTestGoing) {
-            w.mHeading = wordValue("C", endMark);
-            // The "Accuracy" tab's stream: its headings are its own, and nothing of the
-            // Test tab is drawn for it.
-            if (w.headingSwing()->running()) {
-                w.headingSwing()->add(w.mHeading, w.RadioCompassMils->isChecked());
-                return;
-            }
-            w.mPitch = 0;
-            w.mRoll = 0;
-            const float degrees = w.RadioCompassMils->isChecked()
-                                      ? float(double(w.mHeading) * 360.0 / 6400.0)
-                                      : w.mHeading;
-            w.Update3DModel(degrees, w.mPitch, w.mRoll);
-            w.UpdateCurrentReading();
-            w.headingEvaluation()->add(w.mHeading, w.RadioCompassMils->isChecked());
-        } else if (w.mDataLoggingNow) {
-            w.UpdateDataLog(mLine);
-        } else if (w.mUserCalibration) {
+        if (l.mTestGoing) {
+            c.testHeading(wordValue("C", endMark));
+        } else if (l.mDataLoggingNow) {
+            c.dataLogSentence(mLine);
+        } else if (l.mUserCalibration) {
             const float x = wordValue("X", endMark), y = wordValue("Y", endMark);
             // A number beyond a float's range is no reading: no point, but counted.
-            if (!std::isfinite(x) || !std::isfinite(y)) {
-                w.calibrationReport()->unreadableSentence();
-                return;
-            }
-            const qsizetype n = w.mUserCalDataCount;
-            w.mUserCalDataX.resize(n + 1);
-            w.mUserCalDataY.resize(n + 1);
-            w.mUserCalDataX[n] = x;
-            w.mUserCalDataY[n] = y;
-            w.mUserCalDataCount = qint32(n + 1);
-            w.CanvasUserCalGraph->clearBackdropAndRepaint();
+            if (!std::isfinite(x) || !std::isfinite(y))
+                c.unreadableCalibrationSentence();
+            else
+                c.calibrationPoint(x, y);
         }
     }
 
-    WdwMain& w;
+    LinkService& l;
+    LinkClient& c;
     const QByteArrayView mLine;
 };
 
-}  // namespace
+void LinkService::dispatchLine(QByteArrayView line)
+{
+    if (mClient) LineHandler(*this, *mClient, line).run();
+}
 
-QByteArray WdwMain::ExtractResponse(QByteArrayView line, QByteArrayView startTag,
-                                    QByteArrayView endTag) const
+QByteArray LinkService::ExtractResponse(QByteArrayView line, QByteArrayView startTag,
+                                        QByteArrayView endTag) const
 {
     return wire::extractResponse(line, startTag, endTag).toByteArray();
 }
 
-void WdwMain::TimerSerialControl_Action()
+void LinkService::TimerSerialControl_Action()
 {
-    // No second tick may start while a command is being sent or a control's handler
-    // runs on our behalf.
+    // No second tick may start while a command is being sent or a handler runs on our
+    // behalf.
     TimerSerialControl->stop();
     mDispatcherAsleep = false;
 
     // While the module's rate is searched for, its answers belong to the search.
-    if (mModuleFinder->searching()) {
+    if (mModuleFinder && mModuleFinder->searching()) {
         while (mModuleFinder->searching()) {
             const qsizetype length = wire::nextLineLength(mInputStr);
             if (length == 0) break;
@@ -340,7 +257,7 @@ void WdwMain::TimerSerialControl_Action()
         const qsizetype length = wire::nextLineLength(rest);
         if (length == 0) break;
         consumed += length;
-        LineHandler(*this, rest.first(length)).run();
+        dispatchLine(rest.first(length));
         if (!mInputStr.isSharedWith(held)) {
             // Either bytes were appended while a handler ran (the lines not yet
             // handled are still in place), or a handler emptied the buffer, which
@@ -360,7 +277,7 @@ void WdwMain::TimerSerialControl_Action()
         mDispatcherAsleep = true;
 }
 
-void WdwMain::WakeDispatcher()
+void LinkService::WakeDispatcher()
 {
     // Only a sleeping dispatcher is woken, and its timer is not restarted by later
     // arrivals: the tick comes within 10 ms of the first byte, however steady the

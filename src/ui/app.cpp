@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QStyleFactory>
 
+#include "connectiontab.h"
+
 namespace {
 // The Edit items work on the edit field that has the keyboard focus, and on nothing
 // else.
@@ -30,12 +32,12 @@ App::App(int& argc, char** argv) : QApplication(argc, argv)
     // Opens the chosen port again, as the header's Connect does.
     mConnectItem = addItem("FileConnect", QStringLiteral("Connect"), QKeySequence(QStringLiteral("Ctrl+Shift+C")));
     connect(mConnectItem, &QAction::triggered, this, [this] {
-        if (mMainWindow && mMainWindow->PushButton1->isEnabled()) mMainWindow->PushButton1_Action();
+        if (mMainWindow && mMainWindow->connectionTab()->PushButton1->isEnabled()) mMainWindow->PushButton1_Action();
     });
     // Lets go of the serial port (for another program) without quitting.
     mDisconnectItem = addItem("FileDisconnect", QStringLiteral("Disconnect"), QKeySequence(QStringLiteral("Ctrl+D")));
     connect(mDisconnectItem, &QAction::triggered, this, [this] {
-        if (mMainWindow && mMainWindow->PushDisconnect->isEnabled()) mMainWindow->PushDisconnect_Action();
+        if (mMainWindow && mMainWindow->connectionTab()->PushDisconnect->isEnabled()) mMainWindow->PushDisconnect_Action();
     });
     QAction* quit = addItem("FileQuit", QStringLiteral("Quit"), QKeySequence(QStringLiteral("Ctrl+Q")));
     quit->setMenuRole(QAction::QuitRole);
@@ -113,7 +115,7 @@ std::unique_ptr<WdwMain> App::createMainWindow(const WdwMainEnvironment& environ
         mDisconnectItem->setEnabled(canDisconnect);
     };
     connect(window.get(), &WdwMain::linkControlsChanged, this, follow);
-    follow(window->PushButton1->isEnabled(), window->PushDisconnect->isEnabled());
+    follow(window->connectionTab()->PushButton1->isEnabled(), window->connectionTab()->PushDisconnect->isEnabled());
     return window;
 }
 

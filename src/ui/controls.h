@@ -37,6 +37,10 @@ private:
     int mCode = 0;
 };
 
+// Shows a picture on a canvas: the connection lamp's (a lamp::Code), or with
+// lamp::CallersPicture the caller's own (a logo).
+void SetCanvasBackdrop(Canvas* canvas, const QPixmap* picture, int code);
+
 // A one-line edit field that reports when it loses the keyboard focus.
 class EditField : public QLineEdit {
     Q_OBJECT

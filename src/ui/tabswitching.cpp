@@ -1,26 +1,20 @@
 // What the user may touch: leaving a tab ends what it was doing, and the controls that
 // talk to the module follow the link.
-#include <QCheckBox>
-#include <QComboBox>
-#include <QGroupBox>
-#include <QLabel>
-#include <QPushButton>
 #include <QTabWidget>
-#include <QTreeView>
-#include <QTreeWidget>
 
-#include "../link/modeswitch.h"
-#include "../readings/datalogmodel.h"
+#include "../link/linkservice.h"
+#include "../readings/dataloggertab.h"
+#include "../readings/headingswing.h"
+#include "../readings/testtab.h"
+#include "../settings/calibrationtab.h"
+#include "../settings/configurationtab.h"
+#include "connectiontab.h"
 #include "wdwmain.h"
 
 namespace {
 constexpr int kCalibrationTab = 2;
 constexpr int kTestTab = 3;
 constexpr int kDataLoggerTab = 4;
-
-// Where the 3D view lives while the Test tab is shown, in window coordinates.
-constexpr QRect kView3DShown(479, 155, 378, 414);
-
 }  // namespace
 
 void WdwMain::TabMain_Change()
@@ -31,7 +25,7 @@ void WdwMain::TabMain_Change()
 
     switch (mPrevTab) {
     case kCalibrationTab:
-        if (!mUserCalibration) break;
+        if (!mLink->mUserCalibration) break;
         // The question is asked over the Calibration tab, where the calibration runs.
         mSkipThisTabChange = true;
         TabMain->setCurrentIndex(mPrevTab);
@@ -44,7 +38,7 @@ void WdwMain::TabMain_Change()
             return;
         }
         // Yes: stop it as its Stop button does, then go where the user asked.
-        PushCalibrationStart_Action();
+        mCalibration->PushCalibrationStart_Action();
         TabMain->setCurrentIndex(mNewTab);
         mSkipThisTabChange = false;
         break;
@@ -53,33 +47,15 @@ void WdwMain::TabMain_Change()
         mSkipThisTabChange = true;
         TabMain->setCurrentIndex(kTestTab);
         TabMain->repaint();
-        // A 3D view can draw over its siblings, so it is parked as a single pixel in
-        // the inner bottom-right corner of its group box rather than hidden.
-        if (View3DHelicopter) {
-            const QRect group = contentGeometry(Group3DModel);
-            setContentGeometry(View3DHelicopter, QRect(group.left() + group.width() - 2,
-                                                       group.top() + group.height() - 2, 1, 1));
-        }
+        mTest->parkView();
         TabMain->repaint();
         TabMain->setCurrentIndex(mNewTab);
         mSkipThisTabChange = false;
-        // Ended as its Stop button ends it: a module left streaming would freeze the
-        // digits behind a "Go" and swallow what the next tab sends.
-        if (mTestGoing) PushTestGo_Action();
-        PushTestGo->setText(QStringLiteral("Go"));
-        // Off here, whatever the module does: a switch given up later changes nothing.
-        mTestSwitch->leave();
+        mTest->leave();
         break;
 
     case kDataLoggerTab:
-        // As its Stop button does: rows must not keep coming in behind a "Go".
-        if (mDataLogging) {
-            PushDataLogGo_Action();
-        } else {
-            PushDataLogGo->setText(QStringLiteral("Go"));
-            ListData->setEnabled(mConnected);
-        }
-        mDataLogSwitch->leave();
+        mDataLogger->leave();
         break;
 
     default:
@@ -88,11 +64,7 @@ void WdwMain::TabMain_Change()
     if (mNewTab != mPrevTab) emit tabLeft(mPrevTab);
 
     if (mNewTab == kTestTab) {
-        if (View3DHelicopter) setContentGeometry(View3DHelicopter, kView3DShown);
-        if (mView3D) {
-            mView3D->setBackgroundColor(WindowBackgroundColour());
-            mView3D->redraw();
-        }
+        mTest->enter();
         TabMain->repaint();
     }
 
@@ -102,18 +74,19 @@ void WdwMain::TabMain_Change()
 
 void WdwMain::ModuleControls(bool enabled)
 {
-    // A group box carries its contents with it.
-    QWidget* const controls[] = {
-        GroupModuleBaudRate, GroupNorthReference, GroupReadingUnits, GroupConfigurationOptions,
-        PushConfigurationDefault, GroupDamping, PushCalibrationStart, PushCalibrationClear,
-        GroupReadings, Group3DModel, ListData, ListDataLog,
-        StaticHeading, StaticDataLogHeading, CheckDataLogAutoScroll, PushDataLogClear,
-        PushDataLogGo, PushDataLogExport,
-    };
-    // The logged rows are the user's, not the module's: while there are any, a lost
-    // module must not lock them in, so they stay readable and can be exported.
-    const bool rowsKept = mDataLogModel && mDataLogModel->storedRowCount() > 0;
-    for (QWidget* control : controls)
-        control->setEnabled(enabled || (rowsKept && (control == ListDataLog || control == PushDataLogExport)));
+    mConnection->setModuleControlsEnabled(enabled);
+    mConfiguration->setModuleControlsEnabled(enabled);
+    mCalibration->setModuleControlsEnabled(enabled);
+    mTest->setModuleControlsEnabled(enabled);
+    mDataLogger->setModuleControlsEnabled(enabled);
     emit moduleControlsChanged(enabled);
+}
+
+void WdwMain::EndModesOnLinkChange()
+{
+    mLink->endModes();
+    if (mHeadingSwing) mHeadingSwing->streamEnded();
+    mTest->linkChanged();
+    mDataLogger->linkChanged();
+    mCalibration->linkChanged();
 }

@@ -7,7 +7,7 @@
 #include <QPushButton>
 
 #include "controls.h"
-#include "lamp.h"
+#include "../link/lamp.h"
 #include "pictures.h"
 #include "wdwmain.h"
 
@@ -58,7 +58,7 @@ void WdwAbout::Canvas1_Open()
     // The canvas already shows the logo with white made transparent; set it through
     // the main window as every logo canvas is, and take its size.
     const QPixmap* logo = Picture(QStringLiteral("DravikLogo"));
-    if (mMainWindow) mMainWindow->SetCanvasBackdrop(Canvas1, logo, lamp::CallersPicture);
+    if (mMainWindow) SetCanvasBackdrop(Canvas1, logo, lamp::CallersPicture);
     else Canvas1->setBackdrop(logo);
     if (const QPixmap* shown = Canvas1->backdrop()) Canvas1->resize(shown->size());
 }

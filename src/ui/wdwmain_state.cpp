@@ -1,5 +1,10 @@
 #include "wdwmain.h"
 
+#include "../link/linkservice.h"
+#include "../readings/testtab.h"
+#include "../settings/calibrationtab.h"
+#include "connectiontab.h"
+
 #include <QHash>
 #include <charconv>
 #include <functional>
@@ -36,17 +41,43 @@ using Reader = std::function<QString(const WdwMain&)>;
 
 const QList<QPair<QString, Reader>>& readers()
 {
-#define STATE(member) {QStringLiteral(#member), [](const WdwMain& w) { return text(w.member); }}
+// Each name read where it lives now: the window, the link service or a tab.
+#define STATE(owner, member) {QStringLiteral(#member), [](const WdwMain& w) { return text(owner member); }}
     static const QList<QPair<QString, Reader>> table = {
-        STATE(mSerialPort), STATE(mBaudRate), STATE(mInputStr), STATE(mUserCalDataCount),
-        STATE(mConnected), STATE(mStartUp), STATE(mSerialPortAvailable), STATE(mPrevTab),
-        STATE(mSkipThisTabChange), STATE(mNewTab), STATE(mReadConfiguration),
-        STATE(mUserCalibration), STATE(mCalibrationHaltSent), STATE(mTestGoing), STATE(m3DModel), STATE(mDataLogging),
-        STATE(mEvent), STATE(mHeading), STATE(mPitch), STATE(mRoll), STATE(mError),
-        STATE(mOldError), STATE(mSetModuleBaudRate), STATE(mComputerBaudRate),
-        STATE(mListBaudRate), STATE(m3AxisModule), STATE(mDataLoggingNow),
-        STATE(mArrowModel), STATE(mReadDravikInfo), STATE(mUserCalDataX),
-        STATE(mUserCalDataY), STATE(mModuleID), STATE(mSerialPortName), STATE(mLostPortName),
+        STATE(w.connectionTab()->, mSerialPort),
+        STATE(w.link()->, mBaudRate),
+        STATE(w.link()->, mInputStr),
+        STATE(w.calibrationTab()->, mUserCalDataCount),
+        STATE(w.link()->, mConnected),
+        STATE(w.connectionTab()->, mStartUp),
+        STATE(w.link()->, mSerialPortAvailable),
+        STATE(w., mPrevTab),
+        STATE(w., mSkipThisTabChange),
+        STATE(w., mNewTab),
+        STATE(w.link()->, mReadConfiguration),
+        STATE(w.link()->, mUserCalibration),
+        STATE(w.link()->, mCalibrationHaltSent),
+        STATE(w.link()->, mTestGoing),
+        STATE(w.testTab()->, m3DModel),
+        STATE(w.link()->, mDataLogging),
+        STATE(w.link()->, mEvent),
+        STATE(w.testTab()->, mHeading),
+        STATE(w.testTab()->, mPitch),
+        STATE(w.testTab()->, mRoll),
+        STATE(w.link()->, mError),
+        STATE(w.link()->, mOldError),
+        STATE(w.connectionTab()->, mSetModuleBaudRate),
+        STATE(w.connectionTab()->, mComputerBaudRate),
+        STATE(w.connectionTab()->, mListBaudRate),
+        STATE(w.link()->, m3AxisModule),
+        STATE(w.link()->, mDataLoggingNow),
+        STATE(w.testTab()->, mArrowModel),
+        STATE(w.link()->, mReadDravikInfo),
+        STATE(w.calibrationTab()->, mUserCalDataX),
+        STATE(w.calibrationTab()->, mUserCalDataY),
+        STATE(w.link()->, mModuleID),
+        STATE(w.connectionTab()->, mSerialPortName),
+        STATE(w.connectionTab()->, mLostPortName),
     };
 #undef STATE
     return table;

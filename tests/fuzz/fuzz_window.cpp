@@ -48,7 +48,7 @@
 #include "scriptedport.h"
 #include "scriptedprompter.h"
 #include "ui/controls.h"
-#include "ui/wdwmain.h"
+#include "windowparts.h"
 
 namespace {
 
@@ -122,7 +122,7 @@ ControlState takeState(WdwMain& w)
     for (QComboBox* c : w.findChildren<QComboBox*>()) s.rows << qMakePair(c, c->currentIndex());
     for (QLineEdit* e : w.findChildren<QLineEdit*>()) s.texts << qMakePair(e, e->text());
     for (QWidget* c : w.findChildren<QWidget*>()) s.disabled << qMakePair(c, c->testAttribute(Qt::WA_ForceDisabled));
-    for (int r = 0; r < w.ListData->topLevelItemCount(); ++r) s.dataRows << w.ListData->topLevelItem(r)->isSelected();
+    for (int r = 0; r < w.dataLoggerTab()->ListData->topLevelItemCount(); ++r) s.dataRows << w.dataLoggerTab()->ListData->topLevelItem(r)->isSelected();
     return s;
 }
 
@@ -130,17 +130,17 @@ ControlState takeState(WdwMain& w)
 // sending, opening or writing.
 void putState(WdwMain& w, const ControlState& s)
 {
-    w.mStartUp = true;
-    w.mReadConfiguration = true;
-    w.mSetModuleBaudRate = false;
+    w.connectionTab()->mStartUp = true;
+    w.link()->mReadConfiguration = true;
+    w.connectionTab()->mSetModuleBaudRate = false;
     for (const auto& [button, on] : s.checked)
         if (on || !qobject_cast<QRadioButton*>(button)) button->setChecked(on);
     for (const auto& [button, caption] : s.captions) button->setText(caption);
     for (const auto& [popup, row] : s.rows) popup->setCurrentIndex(row);
     for (const auto& [edit, text] : s.texts) edit->setText(text);
     for (const auto& [widget, off] : s.disabled) widget->setEnabled(!off);
-    for (int r = 0; r < s.dataRows.size(); ++r) w.ListData->topLevelItem(r)->setSelected(s.dataRows[r]);
-    w.mStartUp = false;
+    for (int r = 0; r < s.dataRows.size(); ++r) w.dataLoggerTab()->ListData->topLevelItem(r)->setSelected(s.dataRows[r]);
+    w.connectionTab()->mStartUp = false;
 }
 
 void makeWorld()
@@ -178,14 +178,14 @@ void makeWorld()
     x.window = new WdwMain(env);
     WdwMain& w = *x.window;
     x.start = takeState(w);
-    x.buttons = {w.RadioMagnetic, w.RadioTrue, w.RadioCompassDegrees, w.RadioCompassMils,
-                 w.RadioTemperatureCelsius, w.RadioTemperatureFahrenheit, w.CheckSingleCharacterHalt,
-                 w.CheckDamping, w.RadioVaroMode, w.RadioRawMode, w.PushConfigurationDefault,
-                 w.CheckContrast, w.CheckDataLogAutoScroll, w.PushCalibrationClear, w.PushDataLogClear,
-                 w.PushDataLogExport, w.PushSystemLogExport};
+    x.buttons = {w.configurationTab()->RadioMagnetic, w.configurationTab()->RadioTrue, w.configurationTab()->RadioCompassDegrees, w.configurationTab()->RadioCompassMils,
+                 w.configurationTab()->RadioTemperatureCelsius, w.configurationTab()->RadioTemperatureFahrenheit, w.configurationTab()->CheckSingleCharacterHalt,
+                 w.configurationTab()->CheckDamping, w.configurationTab()->RadioVaroMode, w.configurationTab()->RadioRawMode, w.configurationTab()->PushConfigurationDefault,
+                 w.testTab()->CheckContrast, w.dataLoggerTab()->CheckDataLogAutoScroll, w.calibrationTab()->PushCalibrationClear, w.dataLoggerTab()->PushDataLogClear,
+                 w.dataLoggerTab()->PushDataLogExport, w.systemLogTab()->PushSystemLogExport};
     // Not the port and computer rate: those rewrite the preferences file, which every
     // input starts from.
-    x.popups = {w.PopupModuleBaudRate, w.PopupDampsize, w.PopupAsicPeriod};
+    x.popups = {w.connectionTab()->PopupModuleBaudRate, w.configurationTab()->PopupDampsize, w.configurationTab()->PopupAsicPeriod};
 }
 
 // Every input meets the window as it is right after start-up with port 0 open.
@@ -193,29 +193,29 @@ void startInput()
 {
     World& x = *world;
     WdwMain& w = *x.window;
-    w.mTestGoing = false;
-    w.mDataLogging = false;
-    w.mDataLoggingNow = false;
-    w.mUserCalibration = false;
+    w.link()->mTestGoing = false;
+    w.link()->mDataLogging = false;
+    w.link()->mDataLoggingNow = false;
+    w.link()->mUserCalibration = false;
     w.TabMain->setCurrentIndex(0);
     putState(w, x.start);
-    w.TimerEvent->stop();
-    w.TimerSerialActivity->stop();
-    w.mEvent = 0;
-    w.mInputStr.clear();
-    w.mUserCalDataX.clear();
-    w.mUserCalDataY.clear();
-    w.mUserCalDataCount = 0;
+    w.link()->TimerEvent->stop();
+    w.link()->TimerSerialActivity->stop();
+    w.link()->mEvent = 0;
+    w.link()->mInputStr.clear();
+    w.calibrationTab()->mUserCalDataX.clear();
+    w.calibrationTab()->mUserCalDataY.clear();
+    w.calibrationTab()->mUserCalDataCount = 0;
     w.calibrationReport()->reset();  // the figures go with the points
-    w.mModuleID.clear();
-    w.m3AxisModule = false;
-    w.mError = false;
-    w.mOldError = false;
-    w.mHeading = w.mPitch = w.mRoll = 0;
+    w.link()->mModuleID.clear();
+    w.link()->m3AxisModule = false;
+    w.link()->mError = false;
+    w.link()->mOldError = false;
+    w.testTab()->mHeading = w.testTab()->mPitch = w.testTab()->mRoll = 0;
     w.dataLogModel()->clearRows();
-    w.UpdateDataLoggerListBox();
+    w.dataLoggerTab()->UpdateDataLoggerListBox();
     w.WdwMain_Open();
-    w.ListSystemLog->clear();
+    w.systemLogTab()->ListSystemLog->clear();
     x.port->takeWritten();
     x.port->forgetOpenings();
     if (x.view3D) x.view3D->forgetCalls();
@@ -228,12 +228,12 @@ void tick()
 {
     WdwMain& w = *world->window;
     QCoreApplication::sendPostedEvents();
-    w.TimerSerialControl_Action();
+    w.link()->TimerSerialControl_Action();
     // Every complete line is handled within the tick, and what stays is bounded.
-    if (w.mInputStr.contains('\r')) broken("a complete line stayed in the receive buffer");
-    if (w.mInputStr.size() > 64 * 1024) broken("the receive buffer grew beyond 64 KiB");
-    if (w.mUserCalDataCount < 0 || w.mUserCalDataCount > w.mUserCalDataX.size() ||
-        w.mUserCalDataX.size() != w.mUserCalDataY.size())
+    if (w.link()->mInputStr.contains('\r')) broken("a complete line stayed in the receive buffer");
+    if (w.link()->mInputStr.size() > 64 * 1024) broken("the receive buffer grew beyond 64 KiB");
+    if (w.calibrationTab()->mUserCalDataCount < 0 || w.calibrationTab()->mUserCalDataCount > w.calibrationTab()->mUserCalDataX.size() ||
+        w.calibrationTab()->mUserCalDataX.size() != w.calibrationTab()->mUserCalDataY.size())
         broken("the calibration point store lost its shape");
 }
 
@@ -268,18 +268,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             pending.clear();
             tick();
             break;
-        case 0xF1: w.PushTestGo->click(); break;
-        case 0xF2: w.PushDataLogGo->click(); break;
-        case 0xF3: w.PushCalibrationStart->click(); break;
-        case 0xF4: w.PushButton1->click(); break;
+        case 0xF1: w.testTab()->PushTestGo->click(); break;
+        case 0xF2: w.dataLoggerTab()->PushDataLogGo->click(); break;
+        case 0xF3: w.calibrationTab()->PushCalibrationStart->click(); break;
+        case 0xF4: w.connectionTab()->PushButton1->click(); break;
         case 0xF5: {
             const int tab = next() % 6;
             if (w.TabMain->isTabEnabled(tab)) w.TabMain->setCurrentIndex(tab);
             break;
         }
         case 0xF6:
-            if (w.TimerEvent->isActive()) w.TimerEvent_Action();
-            if (w.TimerSerialActivity->isActive()) w.TimerSerialActivity_Action();
+            if (w.link()->TimerEvent->isActive()) w.link()->TimerEvent_Action();
+            if (w.link()->TimerSerialActivity->isActive()) w.link()->TimerSerialActivity_Action();
             break;
         case 0xF7: x.buttons[next() % x.buttons.size()]->click(); break;
         case 0xF8: {
@@ -289,14 +289,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         }
         case 0xF9: {
-            QTreeWidgetItem* item = w.ListData->topLevelItem(next() % 3);
-            if (item && w.ListData->isEnabled()) item->setSelected(!item->isSelected());
+            QTreeWidgetItem* item = w.dataLoggerTab()->ListData->topLevelItem(next() % 3);
+            if (item && w.dataLoggerTab()->ListData->isEnabled()) item->setSelected(!item->isSelected());
             break;
         }
         case 0xFA:
-            if (w.EditDeclination->isEnabled()) {
-                w.EditDeclination->setText(QString::fromLatin1(pending));
-                w.EditDeclination_LostFocus();
+            if (w.configurationTab()->EditDeclination->isEnabled()) {
+                w.configurationTab()->EditDeclination->setText(QString::fromLatin1(pending));
+                w.configurationTab()->EditDeclination_LostFocus();
             }
             pending.clear();
             break;
@@ -304,9 +304,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {
             // What draws the module's numbers: the graph, the reading, and what the
             // table would show (read from its model: painting the view is slow).
-            (void)w.CanvasUserCalGraph->grab();
-            (void)w.CanvasReadingBackground->grab();
-            QAbstractItemModel* table = w.ListDataLog->model();
+            (void)w.calibrationTab()->CanvasUserCalGraph->grab();
+            (void)w.testTab()->CanvasReadingBackground->grab();
+            QAbstractItemModel* table = w.dataLoggerTab()->ListDataLog->model();
             for (int c = 0; c < table->columnCount(); ++c) (void)table->headerData(c, Qt::Horizontal);
             for (int r = qMax(0, table->rowCount() - 40); r < table->rowCount(); ++r)
                 for (int c = 0; c < table->columnCount(); ++c) (void)table->index(r, c).data();

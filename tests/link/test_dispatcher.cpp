@@ -17,7 +17,7 @@
 #include "scriptedport.h"
 #include "scriptedprompter.h"
 #include "ui/controls.h"
-#include "ui/wdwmain.h"
+#include "windowparts.h"
 
 namespace {
 
@@ -44,8 +44,8 @@ public:
     // The module's bytes land in the receive buffer; one dispatcher tick follows.
     void receive(const QByteArray& bytes)
     {
-        w->mInputStr += bytes;
-        w->TimerSerialControl_Action();
+        w->link()->mInputStr += bytes;
+        w->link()->TimerSerialControl_Action();
     }
     QByteArray sent() { return port->takeWritten(); }
 
@@ -59,9 +59,9 @@ public:
     // Connected after a finished configuration read of a module with this identity.
     void connectIdle(const QString& moduleId = QStringLiteral("3"))
     {
-        w->mReadConfiguration = false;
+        w->link()->mReadConfiguration = false;
         connect();
-        w->mModuleID = moduleId;
+        w->link()->mModuleID = moduleId;
     }
 
     QTemporaryDir mPrefsFolder;
@@ -76,13 +76,13 @@ public:
 QStringList configurationControls(const WdwMain& w)
 {
     auto on = [](const QAbstractButton* b) { return b->isChecked() ? QStringLiteral("1") : QStringLiteral("0"); };
-    return {QString::number(w.PopupModuleBaudRate->currentIndex()), w.StaticDravikInfo->text(),
-            w.StaticModuleInfo->text(), on(w.RadioMagnetic), on(w.RadioTrue),
-            on(w.CheckSingleCharacterHalt), on(w.RadioCompassDegrees), on(w.RadioCompassMils),
-            on(w.RadioTemperatureCelsius), on(w.RadioTemperatureFahrenheit), w.EditDeclination->text(),
-            on(w.CheckDamping), QString::number(w.PopupDampsize->currentIndex()),
-            QString::number(w.PopupAsicPeriod->currentIndex()), on(w.RadioVaroMode), on(w.RadioRawMode),
-            w.mModuleID};
+    return {QString::number(w.connectionTab()->PopupModuleBaudRate->currentIndex()), w.connectionTab()->StaticDravikInfo->text(),
+            w.connectionTab()->StaticModuleInfo->text(), on(w.configurationTab()->RadioMagnetic), on(w.configurationTab()->RadioTrue),
+            on(w.configurationTab()->CheckSingleCharacterHalt), on(w.configurationTab()->RadioCompassDegrees), on(w.configurationTab()->RadioCompassMils),
+            on(w.configurationTab()->RadioTemperatureCelsius), on(w.configurationTab()->RadioTemperatureFahrenheit), w.configurationTab()->EditDeclination->text(),
+            on(w.configurationTab()->CheckDamping), QString::number(w.configurationTab()->PopupDampsize->currentIndex()),
+            QString::number(w.configurationTab()->PopupAsicPeriod->currentIndex()), on(w.configurationTab()->RadioVaroMode), on(w.configurationTab()->RadioRawMode),
+            w.link()->mModuleID};
 }
 
 // The six controls the identity reply enables or disables, by their own flag (their
@@ -90,10 +90,10 @@ QStringList configurationControls(const WdwMain& w)
 QList<bool> moduleDependentEnabled(const WdwMain& w)
 {
     QList<bool> enabled;
-    for (const QWidget* c : {static_cast<QWidget*>(w.PushCalibrationStart), static_cast<QWidget*>(w.PushCalibrationClear),
-                             static_cast<QWidget*>(w.RadioTemperatureCelsius),
-                             static_cast<QWidget*>(w.RadioTemperatureFahrenheit), static_cast<QWidget*>(w.CheckDamping),
-                             static_cast<QWidget*>(w.PopupDampsize)})
+    for (const QWidget* c : {static_cast<QWidget*>(w.calibrationTab()->PushCalibrationStart), static_cast<QWidget*>(w.calibrationTab()->PushCalibrationClear),
+                             static_cast<QWidget*>(w.configurationTab()->RadioTemperatureCelsius),
+                             static_cast<QWidget*>(w.configurationTab()->RadioTemperatureFahrenheit), static_cast<QWidget*>(w.configurationTab()->CheckDamping),
+                             static_cast<QWidget*>(w.configurationTab()->PopupDampsize)})
         enabled << !c->testAttribute(Qt::WA_ForceDisabled);
     return enabled;
 }
@@ -150,11 +150,11 @@ void TestDispatcher::rowsOutsideTheListsAreIgnored()
     QFETCH(QByteArray, next);
 
     Rig rig;
-    rig.w->mReadConfiguration = true;
+    rig.w->link()->mReadConfiguration = true;
     rig.connect();
-    rig.w->PopupModuleBaudRate->setCurrentIndex(2);
-    rig.w->PopupAsicPeriod->setCurrentIndex(2);
-    rig.w->PopupDampsize->setCurrentIndex(2);
+    rig.w->connectionTab()->PopupModuleBaudRate->setCurrentIndex(2);
+    rig.w->configurationTab()->PopupAsicPeriod->setCurrentIndex(2);
+    rig.w->configurationTab()->PopupDampsize->setCurrentIndex(2);
     rig.sent();
     const QStringList before = configurationControls(*rig.w);
     rig.receive(reply);
@@ -181,16 +181,16 @@ void TestDispatcher::repliesAfterTheReadChangeNothing()
 
     Rig rig;
     rig.connectIdle();
-    rig.w->PopupModuleBaudRate->setCurrentIndex(5);
+    rig.w->connectionTab()->PopupModuleBaudRate->setCurrentIndex(5);
     rig.sent();
     const QStringList before = configurationControls(*rig.w);
-    const int points = rig.w->mUserCalDataCount;
+    const int points = rig.w->calibrationTab()->mUserCalDataCount;
     rig.receive(reply);
     QCOMPARE(configurationControls(*rig.w), before);
     QCOMPARE(rig.sent(), QByteArray());
-    QCOMPARE(rig.w->mUserCalDataCount, points);
-    QCOMPARE(rig.w->mHeading, 0.0f);
-    QCOMPARE(rig.w->mReadConfiguration, false);
+    QCOMPARE(rig.w->calibrationTab()->mUserCalDataCount, points);
+    QCOMPARE(rig.w->testTab()->mHeading, 0.0f);
+    QCOMPARE(rig.w->link()->mReadConfiguration, false);
 }
 
 void TestDispatcher::identityReplySetsEnablingOutsideTheRead_data()
@@ -210,7 +210,7 @@ void TestDispatcher::identityReplySetsEnablingOutsideTheRead()
     rig.connectIdle(storedId);
     rig.receive("$id=3*\r\n");  // outside the read only the stored identity counts
     QCOMPARE(moduleDependentEnabled(*rig.w), QList<bool>(6, enabled));
-    QCOMPARE(rig.w->mModuleID, storedId);
+    QCOMPARE(rig.w->link()->mModuleID, storedId);
 }
 
 // Modes that run at once (a logger left running, say): each reply follows the mode
@@ -246,17 +246,17 @@ void TestDispatcher::repliesFollowTheModeThatComesFirst()
     Rig rig;
     rig.connectIdle(moduleId);
     WdwMain& w = *rig.w;
-    w.mTestGoing = mode.contains(QLatin1String("test"));
-    w.mDataLogging = mode.contains(QLatin1String("log"));
-    w.mUserCalibration = mode.contains(QLatin1String("cal"));
+    w.link()->mTestGoing = mode.contains(QLatin1String("test"));
+    w.link()->mDataLogging = mode.contains(QLatin1String("log"));
+    w.link()->mUserCalibration = mode.contains(QLatin1String("cal"));
     QByteArrayList seen;
     for (const QByteArray& reply : replies) {
         rig.receive(reply);
         seen << rig.sent();
     }
     QCOMPARE(seen, sends);
-    QCOMPARE(w.mDataLoggingNow, loggingNow);
-    QCOMPARE(w.mReadConfiguration, false);
+    QCOMPARE(w.link()->mDataLoggingNow, loggingNow);
+    QCOMPARE(w.link()->mReadConfiguration, false);
 }
 
 // The replacing event of the halt's reply cancels a reconnect still pending.
@@ -265,14 +265,14 @@ void TestDispatcher::haltWhileLoggingDropsWaitingLines()
     Rig rig;
     rig.connectIdle();
     WdwMain& w = *rig.w;
-    w.mDataLogging = true;
-    w.SetTimeoutEvent(1, 100000);  // a reconnect still pending
+    w.link()->mDataLogging = true;
+    w.link()->SetTimeoutEvent(1, 100000);  // a reconnect still pending
     rig.receive("$h*\r\n$ec=e*\r\n$C12*\r\n$C1");
     QCOMPARE(rig.sent(), QByteArray("ec=e\r"));
-    QCOMPARE(w.mInputStr, QByteArray());
-    QCOMPARE(w.mEvent, 0);
-    QVERIFY(w.TimerEvent->isActive());
-    QCOMPARE(w.TimerEvent->interval(), 0);
+    QCOMPARE(w.link()->mInputStr, QByteArray());
+    QCOMPARE(w.link()->mEvent, 0);
+    QVERIFY(w.link()->TimerEvent->isActive());
+    QCOMPARE(w.link()->TimerEvent->interval(), 0);
     const int openings = rig.port->openings().size();
     QTest::qWait(30);  // the replacing event runs and does nothing
     QCOMPARE(rig.port->openings().size(), openings);
@@ -301,13 +301,13 @@ void TestDispatcher::sentencesGoToOneUserByPrecedence()
     Rig rig;
     rig.connectIdle();
     WdwMain& w = *rig.w;
-    w.mTestGoing = mode.contains(QLatin1String("test"));
-    w.mDataLogging = mode.contains(QLatin1String("log"));
-    w.mDataLoggingNow = mode.contains(QLatin1String("lognow"));
-    w.mUserCalibration = mode.contains(QLatin1String("cal"));
+    w.link()->mTestGoing = mode.contains(QLatin1String("test"));
+    w.link()->mDataLogging = mode.contains(QLatin1String("log"));
+    w.link()->mDataLoggingNow = mode.contains(QLatin1String("lognow"));
+    w.link()->mUserCalibration = mode.contains(QLatin1String("cal"));
     rig.receive("$C123.5X10Y20*\r\n");
-    QCOMPARE(w.mHeading, heading ? 123.5f : 0.0f);
-    QCOMPARE(w.mUserCalDataCount, point ? 1 : 0);
+    QCOMPARE(w.testTab()->mHeading, heading ? 123.5f : 0.0f);
+    QCOMPARE(w.calibrationTab()->mUserCalDataCount, point ? 1 : 0);
 }
 
 void TestDispatcher::calibrationPoints_data()
@@ -336,12 +336,12 @@ void TestDispatcher::calibrationPoints()
     Rig rig;
     rig.connectIdle();
     WdwMain& w = *rig.w;
-    w.mUserCalibration = true;
+    w.link()->mUserCalibration = true;
     rig.receive("$X1Y1*\r\n");
     rig.receive(sentence);
-    QCOMPARE(w.mUserCalDataCount, 2);
-    QCOMPARE(w.mUserCalDataX, (QVector<float>{1.0f, x}));
-    QCOMPARE(w.mUserCalDataY, (QVector<float>{1.0f, y}));
+    QCOMPARE(w.calibrationTab()->mUserCalDataCount, 2);
+    QCOMPARE(w.calibrationTab()->mUserCalDataX, (QVector<float>{1.0f, x}));
+    QCOMPARE(w.calibrationTab()->mUserCalDataY, (QVector<float>{1.0f, y}));
 }
 
 void TestDispatcher::longIncompleteLineIsDropped_data()
@@ -359,47 +359,47 @@ void TestDispatcher::longIncompleteLineIsDropped()
     QFETCH(bool, kept);
 
     Rig rig;
-    rig.w->mReadConfiguration = true;
+    rig.w->link()->mReadConfiguration = true;
     rig.connect();
     rig.receive("$b=5\r\n" + QByteArray(size, '\xff'));
     QCOMPARE(rig.sent(), QByteArray("info?\r"));
-    QCOMPARE(rig.w->mInputStr.size(), kept ? size : 0);
+    QCOMPARE(rig.w->link()->mInputStr.size(), kept ? size : 0);
     rig.receive("\r\n$info,Board*\r\n");  // a later valid line is handled as usual
-    QCOMPARE(rig.w->StaticDravikInfo->text(), QStringLiteral("Board"));
+    QCOMPARE(rig.w->connectionTab()->StaticDravikInfo->text(), QStringLiteral("Board"));
 }
 
 void TestDispatcher::manyCompleteLinesInOneTick()
 {
     Rig rig;
     rig.connectIdle();
-    rig.w->mUserCalibration = true;
+    rig.w->link()->mUserCalibration = true;
     QByteArray burst;
     for (int i = 0; i < 20000; ++i) burst += "$X" + QByteArray::number(i) + "Y1*\r\n";
     rig.receive(burst + "$X");
-    QCOMPARE(rig.w->mUserCalDataCount, 20000);
-    QCOMPARE(rig.w->mUserCalDataX.last(), 19999.0f);
-    QCOMPARE(rig.w->mInputStr, QByteArray("$X"));
+    QCOMPARE(rig.w->calibrationTab()->mUserCalDataCount, 20000);
+    QCOMPARE(rig.w->calibrationTab()->mUserCalDataX.last(), 19999.0f);
+    QCOMPARE(rig.w->link()->mInputStr, QByteArray("$X"));
 }
 
 void TestDispatcher::timerIsOffDuringItsOwnTick()
 {
     Rig rig;
     WdwMain& w = *rig.w;
-    QVERIFY(w.TimerSerialControl->isActive());
-    QCOMPARE(w.TimerSerialControl->interval(), 10);
-    QVERIFY(!w.TimerSerialControl->isSingleShot());
+    QVERIFY(w.link()->TimerSerialControl->isActive());
+    QCOMPARE(w.link()->TimerSerialControl->interval(), 10);
+    QVERIFY(!w.link()->TimerSerialControl->isSingleShot());
     // During the tick the timer is off: a handler that runs inside it sees so.
     bool activeInside = true;
-    QObject::connect(w.RadioVaroMode, &QRadioButton::toggled, &w,
-                     [&] { activeInside = w.TimerSerialControl->isActive(); });
-    w.mReadConfiguration = true;
+    QObject::connect(w.configurationTab()->RadioVaroMode, &QRadioButton::toggled, &w,
+                     [&] { activeInside = w.link()->TimerSerialControl->isActive(); });
+    w.link()->mReadConfiguration = true;
     rig.connect();
     rig.receive("$sdo=t*\r\n");
     QCOMPARE(activeInside, false);
     // And the real timer picks up what arrives between ticks.
     QVERIFY(rig.port->deliver("$info,Board*\r\n"));
-    w.mReadConfiguration = true;
-    QTRY_COMPARE(w.StaticDravikInfo->text(), QStringLiteral("Board"));
+    w.link()->mReadConfiguration = true;
+    QTRY_COMPARE(w.connectionTab()->StaticDravikInfo->text(), QStringLiteral("Board"));
 }
 
 // The module is connected and silent: the dispatcher sleeps instead of finding an
@@ -409,29 +409,29 @@ void TestDispatcher::sleepsUntilBytesArrive()
 {
     Rig rig;
     WdwMain& w = *rig.w;
-    w.mReadConfiguration = false;
+    w.link()->mReadConfiguration = false;
     QVERIFY(rig.port->deliver("$h*\r\n"));
-    QTRY_VERIFY(w.mConnected);
+    QTRY_VERIFY(w.link()->mConnected);
     QCOMPARE(rig.sent(), QByteArray("b?\r"));
-    w.mModuleID = QStringLiteral("20");  // so that the identity reply disables six controls
+    w.link()->mModuleID = QStringLiteral("20");  // so that the identity reply disables six controls
 
-    QSignalSpy ticks(w.TimerSerialControl, &QTimer::timeout);
+    QSignalSpy ticks(w.link()->TimerSerialControl, &QTimer::timeout);
     QTest::qWait(200);
     QCOMPARE(ticks.count(), 0);
-    QVERIFY(!w.TimerSerialControl->isActive());
+    QVERIFY(!w.link()->TimerSerialControl->isActive());
 
     QVERIFY(rig.port->deliver("$id=2"));
     QCoreApplication::sendPostedEvents();
-    QCOMPARE(w.mInputStr, QByteArray("$id=2"));
-    QVERIFY(w.TimerSerialControl->isActive());
-    QVERIFY(w.TimerSerialControl->remainingTime() <= 10);
+    QCOMPARE(w.link()->mInputStr, QByteArray("$id=2"));
+    QVERIFY(w.link()->TimerSerialControl->isActive());
+    QVERIFY(w.link()->TimerSerialControl->remainingTime() <= 10);
     QTRY_COMPARE(ticks.count(), 1);
     QTest::qWait(100);
     QCOMPARE(ticks.count(), 1);
-    QCOMPARE(w.mInputStr, QByteArray("$id=2"));
+    QCOMPARE(w.link()->mInputStr, QByteArray("$id=2"));
 
     QVERIFY(rig.port->deliver("0*\r\n"));
-    QTRY_COMPARE(w.mInputStr, QByteArray());
+    QTRY_COMPARE(w.link()->mInputStr, QByteArray());
     QCOMPARE(moduleDependentEnabled(w), QList<bool>(6, false));
     QCOMPARE(ticks.count(), 2);
     QTest::qWait(100);
@@ -445,7 +445,7 @@ void TestDispatcher::steadyArrivalsDoNotPostponeTheTick()
     Rig rig;
     WdwMain& w = *rig.w;
     rig.connectIdle();
-    w.TimerSerialControl->stop();  // as after a tick that found nothing more
+    w.link()->TimerSerialControl->stop();  // as after a tick that found nothing more
     QElapsedTimer sinceFirst;
     sinceFirst.start();
     for (int i = 0; i < 5; ++i) {
@@ -454,8 +454,8 @@ void TestDispatcher::steadyArrivalsDoNotPostponeTheTick()
         QTest::qSleep(3);
     }
     QVERIFY(sinceFirst.elapsed() >= 15);
-    QVERIFY(w.TimerSerialControl->isActive());
-    QCOMPARE(w.TimerSerialControl->remainingTime(), 0);
+    QVERIFY(w.link()->TimerSerialControl->isActive());
+    QCOMPARE(w.link()->TimerSerialControl->remainingTime(), 0);
 }
 
 // A handler that runs inside a tick may let bytes in (a blocking send reads what
@@ -465,19 +465,19 @@ void TestDispatcher::bytesArrivingDuringATickStartNoSecondTick()
 {
     Rig rig;
     WdwMain& w = *rig.w;
-    w.mReadConfiguration = true;
+    w.link()->mReadConfiguration = true;
     rig.connect();
-    w.mModuleID = QStringLiteral("20");  // so that the identity reply disables six controls
+    w.link()->mModuleID = QStringLiteral("20");  // so that the identity reply disables six controls
     QCOMPARE(moduleDependentEnabled(w), QList<bool>(6, true));
     bool activeAfterArrival = true;
-    QObject::connect(w.RadioVaroMode, &QRadioButton::toggled, &w, [&] {
+    QObject::connect(w.configurationTab()->RadioVaroMode, &QRadioButton::toggled, &w, [&] {
         if (!rig.port->deliver("$id=20*\r\n")) return;
         QCoreApplication::sendPostedEvents();
-        activeAfterArrival = w.TimerSerialControl->isActive();
+        activeAfterArrival = w.link()->TimerSerialControl->isActive();
     });
     rig.receive("$sdo=t*\r\n");
     QCOMPARE(activeAfterArrival, false);
-    QCOMPARE(w.mInputStr, QByteArray());
+    QCOMPARE(w.link()->mInputStr, QByteArray());
     QCOMPARE(moduleDependentEnabled(w), QList<bool>(6, false));
 }
 
@@ -498,29 +498,29 @@ void TestDispatcher::scheduledEvent()
     Rig rig;
     rig.connectIdle();
     WdwMain& w = *rig.w;
-    w.mDataLogging = true;
-    w.mInputStr = "$C1";
+    w.link()->mDataLogging = true;
+    w.link()->mInputStr = "$C1";
     const int openings = rig.port->openings().size();
-    w.SetTimeoutEvent(event, 20);
-    QCOMPARE(w.mEvent, event);
-    QVERIFY(w.TimerEvent->isSingleShot());
-    QTRY_VERIFY(!w.TimerEvent->isActive());
+    w.link()->SetTimeoutEvent(event, 20);
+    QCOMPARE(w.link()->mEvent, event);
+    QVERIFY(w.link()->TimerEvent->isSingleShot());
+    QTRY_VERIFY(!w.link()->TimerEvent->isActive());
     QCOMPARE(rig.port->openings().size(), openings + (reopens ? 1 : 0));
     QCOMPARE(rig.sent(), reopens ? QByteArray("h\r") : QByteArray());
-    QCOMPARE(w.mEvent, event);
+    QCOMPARE(w.link()->mEvent, event);
 }
 
 void TestDispatcher::reschedulingRestartsTheCountdown()
 {
     Rig rig;
     WdwMain& w = *rig.w;
-    w.SetTimeoutEvent(1, 20);
-    w.SetTimeoutEvent(0, 60000);
-    QCOMPARE(w.mEvent, 0);
-    QVERIFY(w.TimerEvent->remainingTime() > 30000);
-    w.SetTimeoutEvent(1, 60000);
-    w.SetTimeoutEvent(1, 10);
-    QVERIFY(w.TimerEvent->remainingTime() <= 10);
+    w.link()->SetTimeoutEvent(1, 20);
+    w.link()->SetTimeoutEvent(0, 60000);
+    QCOMPARE(w.link()->mEvent, 0);
+    QVERIFY(w.link()->TimerEvent->remainingTime() > 30000);
+    w.link()->SetTimeoutEvent(1, 60000);
+    w.link()->SetTimeoutEvent(1, 10);
+    QVERIFY(w.link()->TimerEvent->remainingTime() <= 10);
 }
 
 QTEST_MAIN(TestDispatcher)

@@ -126,10 +126,10 @@ WdwMain* openThenLose(WindowFixture& f, PseudoTerminal& pty, const QString& link
     f.ports.watchSystem({}, makeRealPort);
     f.writePrefs("SERIALPORT:0\nBAUDRATE:8\nPORTNAME:" + link.toUtf8() + "\n");
     WdwMain& w = f.open();
-    w.TimerPortWatch->stop();  // the test looks when it wants to
+    w.connectionTab()->TimerPortWatch->stop();  // the test looks when it wants to
     if (pty.readMaster(2) != "h\r") return nullptr;
     pty.closeMaster();
-    if (!QTest::qWaitFor([&] { return !w.mSerialPortAvailable; })) return nullptr;
+    if (!QTest::qWaitFor([&] { return !w.link()->mSerialPortAvailable; })) return nullptr;
     return f.logEvents().last() == "Lost serial port " + link ? &w : nullptr;
 }
 
@@ -139,7 +139,7 @@ QStringList enterDevicePath(WindowFixture& f, const QString& path)
     WdwMain& w = *f.window;
     const qsizetype before = f.prompter.shown.size();
     f.prompter.preparePath(path);
-    w.PopupSerialPort->setCurrentIndex(w.PopupSerialPort->count() - 1);
+    w.connectionTab()->PopupSerialPort->setCurrentIndex(w.connectionTab()->PopupSerialPort->count() - 1);
     return f.prompter.shown.mid(before);
 }
 
@@ -311,7 +311,7 @@ void TestQtSerialPort::windowTalksOverPseudoTerminal()
     f.writePrefs("SERIALPORT:0\nBAUDRATE:5\n");
     WdwMain& w = f.open();
 
-    QCOMPARE(w.mSerialPortAvailable, true);
+    QCOMPARE(w.link()->mSerialPortAvailable, true);
     QCOMPARE(f.logEvents().last(), QString("Opened serial port pty"));
     QCOMPARE(pty.readMaster(2), QByteArray("h\r"));
     termios t{};
@@ -320,18 +320,18 @@ void TestQtSerialPort::windowTalksOverPseudoTerminal()
 
     // The module's bytes reach the receive buffer unchanged, CR/LF included.
     QVERIFY(pty.writeMaster("$h\r\n"));
-    QTRY_COMPARE(w.mInputStr, QByteArray("$h\r\n"));
+    QTRY_COMPARE(w.link()->mInputStr, QByteArray("$h\r\n"));
     QVERIFY(pty.writeMaster("$b=5*\r"));
-    QTRY_COMPARE(w.mInputStr, QByteArray("$h\r\n$b=5*\r"));
+    QTRY_COMPARE(w.link()->mInputStr, QByteArray("$h\r\n$b=5*\r"));
 
-    w.SendData("b?", true);
+    w.link()->SendData("b?", true);
     QCOMPARE(pty.readMaster(3), QByteArray("b?\r"));
-    w.SendData("h", false);
+    w.link()->SendData("h", false);
     QCOMPARE(pty.readMaster(1), QByteArray("h"));
 
     // "Connect" reopens the same device and says "h" again.
-    w.PushButton1->click();
-    QCOMPARE(w.mSerialPortAvailable, true);
+    w.connectionTab()->PushButton1->click();
+    QCOMPARE(w.link()->mSerialPortAvailable, true);
     QCOMPARE(pty.readMaster(2), QByteArray("h\r"));
 }
 
@@ -351,26 +351,26 @@ void TestQtSerialPort::closedPeerIsLostPort()
     QtSerialPort* port = openOnPty(f, pty);
     QVERIFY(port);
     WdwMain& w = *f.window;
-    w.mConnected = true;
+    w.link()->mConnected = true;
     w.ModuleControls(true);
-    QVERIFY(w.PushCalibrationStart->isEnabled());
+    QVERIFY(w.calibrationTab()->PushCalibrationStart->isEnabled());
 
     pty.closeMaster();
     if (noticedByWrite) {
         // Before the event loop has seen the hang-up: the command cannot go out.
-        w.SendData("b?", true);
-        QCOMPARE(w.mSerialPortAvailable, false);
+        w.link()->SendData("b?", true);
+        QCOMPARE(w.link()->mSerialPortAvailable, false);
     }
-    QTRY_COMPARE(w.mSerialPortAvailable, false);
-    QCOMPARE(w.mConnected, false);
+    QTRY_COMPARE(w.link()->mSerialPortAvailable, false);
+    QCOMPARE(w.link()->mConnected, false);
     QCOMPARE(f.indicator(), 5);
-    QVERIFY(!w.PushCalibrationStart->isEnabled());
+    QVERIFY(!w.calibrationTab()->PushCalibrationStart->isEnabled());
     QVERIFY(!port->isOpen());
     QTest::qWait(50);
     QCOMPARE(f.logEvents().count("Lost serial port pty"), 1);
     QCOMPARE(f.logEvents().last(), QString("Lost serial port pty"));
     // Nothing goes out any more, and nothing is reported for it.
-    w.SendData("b?", true);
+    w.link()->SendData("b?", true);
     QCOMPARE(f.logEvents().count("Lost serial port pty"), 1);
 }
 
@@ -384,37 +384,37 @@ void TestQtSerialPort::noiseIsNoLoss()
     WindowFixture f;
     QVERIFY(openOnPty(f, pty));
     WdwMain& w = *f.window;
-    w.TimerSerialControl->start();  // the dispatcher runs, as in the application
+    w.link()->TimerSerialControl->start();  // the dispatcher runs, as in the application
     QVERIFY(pty.writeMaster("$h*\r\n"));
-    QTRY_VERIFY(w.mConnected);
-    w.mReadConfiguration = false;
+    QTRY_VERIFY(w.link()->mConnected);
+    w.link()->mReadConfiguration = false;
     w.TabMain->setCurrentIndex(4);
-    w.PushDataLogGo->click();
+    w.dataLoggerTab()->PushDataLogGo->click();
 
     QRandomGenerator random(13);
     QByteArray noise(4096, '\0');
     QDeadlineTimer flood(3000);
-    while (!flood.hasExpired() && w.mSerialPortAvailable) {
+    while (!flood.hasExpired() && w.link()->mSerialPortAvailable) {
         for (char& byte : noise) byte = char(random.bounded(256));
         // The line is held and released over and over while the window writes.
         for (int i = int(random.bounded(16)); i < noise.size(); i += 16) noise[i] = (i / 16) % 2 ? '\x13' : '\x11';
         for (int part = 0; part < 8; ++part) {
             (void)!::write(pty.master, noise.constData() + part * 512, 512);
-            w.SendData("ps?", true);  // the window keeps talking, as the logger's steps do
+            w.link()->SendData("ps?", true);  // the window keeps talking, as the logger's steps do
         }
         pty.readMaster(1 << 16, 1);
         QTest::qWait(1);
     }
     QVERIFY(!f.logEvents().contains("Lost serial port pty"));
-    QCOMPARE(w.mSerialPortAvailable, true);
-    QCOMPARE(w.mConnected, true);
+    QCOMPARE(w.link()->mSerialPortAvailable, true);
+    QCOMPARE(w.link()->mConnected, true);
 
     // Released, the line carries the logger's halt.
     QVERIFY(pty.writeMaster("\x11"));
     QTest::qWait(50);
     pty.readMaster(1 << 20, 50);
-    w.PushDataLogGo->click();
-    QCOMPARE(w.PushDataLogGo->text(), QString("Go"));
+    w.dataLoggerTab()->PushDataLogGo->click();
+    QCOMPARE(w.dataLoggerTab()->PushDataLogGo->text(), QString("Go"));
     QCOMPARE(pty.readMaster(2, 3000), QByteArray("h\r"));
 }
 
@@ -432,21 +432,21 @@ void TestQtSerialPort::heldLineNeverWaitedFor()
     QVERIFY(pty.writeMaster("\x13"));
     QTest::qWait(50);  // the terminal acts on the XOFF
 
-    w.SendData("uc=m", true);
+    w.link()->SendData("uc=m", true);
     QVERIFY(port->bytesToWrite() > 0);
     QVERIFY(!f.logEvents().last().contains(QLatin1String("held up")));
-    w.SendData("ut=f", true);
+    w.link()->SendData("ut=f", true);
     QTRY_COMPARE_WITH_TIMEOUT(f.logEvents().last(),
                               QString("Serial port pty is held up: \"uc=m\", \"ut=f\" were not sent."), 5000);
     QCOMPARE(port->bytesToWrite(), qint64(0));
     QVERIFY(port->isOpen());
-    QCOMPARE(w.mSerialPortAvailable, true);
+    QCOMPARE(w.link()->mSerialPortAvailable, true);
     QCOMPARE(f.logEvents().filter(QStringLiteral("held up")).size(), qsizetype(1));
 
     // Released: what was given up stays so, and the next command goes at once.
     QVERIFY(pty.writeMaster("\x11"));
     QTest::qWait(50);
-    w.SendData("b?", true);
+    w.link()->SendData("b?", true);
     QCOMPARE(pty.readMaster(64, 500), QByteArray("b?\r"));
 }
 
@@ -475,17 +475,17 @@ void TestQtSerialPort::errorOfAPresentDeviceIsNoLoss()
     QTest::qWait(50);
     QVERIFY(!f.logEvents().contains("Lost serial port pty"));
     QVERIFY(port->isOpen());
-    QCOMPARE(w.mSerialPortAvailable, true);
+    QCOMPARE(w.link()->mSerialPortAvailable, true);
     // Both ways still work.
-    w.SendData("b?", true);
+    w.link()->SendData("b?", true);
     QCOMPARE(pty.readMaster(3), QByteArray("b?\r"));
     QVERIFY(pty.writeMaster("$h*\r\n"));
-    QTRY_COMPARE(w.mInputStr, QByteArray("$h*\r\n"));
+    QTRY_COMPARE(w.link()->mInputStr, QByteArray("$h*\r\n"));
 
     // The same error from a device that is gone is a loss.
     pty.closeMaster();
     port->handleError(error);
-    QTRY_COMPARE(w.mSerialPortAvailable, false);
+    QTRY_COMPARE(w.link()->mSerialPortAvailable, false);
     QCOMPARE(f.logEvents().count("Lost serial port pty"), 1);
 }
 
@@ -516,13 +516,13 @@ void TestQtSerialPort::deviceChosenByPathReadsConfiguration()
         return std::make_unique<QtSerialPort>(name, location);
     });
     WdwMain& w = f.open();
-    w.TimerSerialControl->start();  // this test wants the dispatcher
-    QCOMPARE(w.PopupSerialPort->itemText(w.PopupSerialPort->count() - 1), QString("Other Device…"));
+    w.link()->TimerSerialControl->start();  // this test wants the dispatcher
+    QCOMPARE(w.connectionTab()->PopupSerialPort->itemText(w.connectionTab()->PopupSerialPort->count() - 1), QString("Other Device…"));
     f.prompter.preparePath(pty.slavePath);
-    w.PopupSerialPort->setCurrentIndex(w.PopupSerialPort->count() - 1);
+    w.connectionTab()->PopupSerialPort->setCurrentIndex(w.connectionTab()->PopupSerialPort->count() - 1);
     QCOMPARE(f.prompter.unprepared, QString());
-    QCOMPARE(w.PopupSerialPort->currentText(), pty.slavePath);
-    QCOMPARE(w.mSerialPortName, pty.slavePath);
+    QCOMPARE(w.connectionTab()->PopupSerialPort->currentText(), pty.slavePath);
+    QCOMPARE(w.connectionTab()->mSerialPortName, pty.slavePath);
     QVERIFY(f.readPrefs().endsWith("PORTNAME:" + pty.slavePath.toUtf8() + "\n"));
     QCOMPARE(f.logEvents().last(), "Opened serial port " + pty.slavePath);
 
@@ -551,10 +551,10 @@ void TestQtSerialPort::deviceChosenByPathReadsConfiguration()
         QCOMPARE(got, command);
         QVERIFY(pty.writeMaster(reply));
     }
-    QTRY_COMPARE(w.mReadConfiguration, false);
-    QCOMPARE(w.mConnected, true);
-    QCOMPARE(w.StaticModuleInfo->text(), QString("Zuno compass 3.1"));
-    QCOMPARE(w.EditDeclination->text(), QString("2.5"));
+    QTRY_COMPARE(w.link()->mReadConfiguration, false);
+    QCOMPARE(w.link()->mConnected, true);
+    QCOMPARE(w.connectionTab()->StaticModuleInfo->text(), QString("Zuno compass 3.1"));
+    QCOMPARE(w.configurationTab()->EditDeclination->text(), QString("2.5"));
 }
 
 // Devices that are the machine's own terminals are refused by device number, whatever
@@ -578,12 +578,12 @@ void TestQtSerialPort::machineTerminalRefused()
     QVERIFY(pty.ok());
     WindowFixture f;
     WdwMain& w = openListing(f, {{"pty", &pty}});
-    const int rows = w.PopupSerialPort->count();
+    const int rows = w.connectionTab()->PopupSerialPort->count();
     QCOMPARE(enterDevicePath(f, path), QStringList{path + " is not a serial port for a module."});
-    QCOMPARE(w.PopupSerialPort->count(), rows);
-    QCOMPARE(w.PopupSerialPort->currentIndex(), -1);
-    QCOMPARE(w.mSerialPort, 999);
-    QCOMPARE(w.mSerialPortAvailable, false);
+    QCOMPARE(w.connectionTab()->PopupSerialPort->count(), rows);
+    QCOMPARE(w.connectionTab()->PopupSerialPort->currentIndex(), -1);
+    QCOMPARE(w.connectionTab()->mSerialPort, 999);
+    QCOMPARE(w.link()->mSerialPortAvailable, false);
     for (const QString& line : f.logEvents()) QVERIFY2(!line.contains("serial port"), qPrintable(line));
     QVERIFY(!f.prefsExist());
 }
@@ -605,17 +605,17 @@ void TestQtSerialPort::listedDeviceByAnotherPathSelectsItsRow()
     QVERIFY(first.ok() && second.ok());
     WindowFixture f;
     WdwMain& w = openListing(f, {{"ttyA", &first}, {"ttyB", &second}});
-    const int rows = w.PopupSerialPort->count();
+    const int rows = w.connectionTab()->PopupSerialPort->count();
     QString path = second.slavePath;
     if (byLink) {
         path = f.scratch.filePath("usb-Dravik_board-if00");
         QVERIFY(QFile::link(second.slavePath, path));
     }
     QCOMPARE(enterDevicePath(f, path), QStringList());
-    QCOMPARE(w.PopupSerialPort->count(), rows);
-    QCOMPARE(w.PopupSerialPort->currentIndex(), 1);
-    QCOMPARE(w.PopupSerialPort->currentText(), QString("ttyB"));
-    QCOMPARE(w.mSerialPortName, QString("ttyB"));
+    QCOMPARE(w.connectionTab()->PopupSerialPort->count(), rows);
+    QCOMPARE(w.connectionTab()->PopupSerialPort->currentIndex(), 1);
+    QCOMPARE(w.connectionTab()->PopupSerialPort->currentText(), QString("ttyB"));
+    QCOMPARE(w.connectionTab()->mSerialPortName, QString("ttyB"));
     QCOMPARE(f.logEvents().last(), QString("Opened serial port ttyB"));
     QCOMPARE(second.readMaster(2), QByteArray("h\r"));
     QCOMPARE(first.readMaster(1, 50), QByteArray());
@@ -632,12 +632,12 @@ void TestQtSerialPort::longDevicePathOpens()
     const QString path = deepLink(f.scratch, pty.slavePath, 300);
     QVERIFY(path.size() >= 300);
     QCOMPARE(enterDevicePath(f, path), QStringList());
-    QCOMPARE(w.PopupSerialPort->currentText(), path);
+    QCOMPARE(w.connectionTab()->PopupSerialPort->currentText(), path);
     QCOMPARE(f.logEvents().last(), "Opened serial port " + path);
-    QCOMPARE(w.mSerialPortAvailable, true);
+    QCOMPARE(w.link()->mSerialPortAvailable, true);
     QCOMPARE(pty.readMaster(2), QByteArray("h\r"));
     QVERIFY(pty.writeMaster("$h*\r\n"));
-    QTRY_COMPARE(w.mInputStr, QByteArray("$h*\r\n"));
+    QTRY_COMPARE(w.link()->mInputStr, QByteArray("$h*\r\n"));
 }
 
 // A device that is there but refuses to be opened: the log says why.
@@ -655,7 +655,7 @@ void TestQtSerialPort::deviceThatCannotOpenSaysWhy()
     const QString path = deepLink(f.scratch, QString::fromLocal8Bit(slave), 300);
     QVERIFY(!path.isEmpty());
     QCOMPARE(enterDevicePath(f, path), QStringList());
-    QCOMPARE(w.mSerialPortAvailable, false);
+    QCOMPARE(w.link()->mSerialPortAvailable, false);
     const QString line = f.logEvents().last();
     QVERIFY2(line.startsWith("Can not open serial port " + path + " ("), qPrintable(line));
     QVERIFY2(line.endsWith(")") && line.size() > QString("Can not open serial port " + path + " ()").size(),
@@ -675,17 +675,17 @@ void TestQtSerialPort::quickReturnReconnects()
     QVERIFY(w);
     QVERIFY(relink(link, after.slavePath));
     const int lines = int(f.logEvents().size());
-    w->TimerPortWatch_Action();
+    w->connectionTab()->TimerPortWatch_Action();
     QCOMPARE(f.logEvents().mid(lines),
              (QStringList{"Serial port " + link + " is back: reconnecting", "Opened serial port " + link}));
     QCOMPARE(after.readMaster(2), QByteArray("h\r"));
-    QCOMPARE(w->mSerialPortAvailable, true);
-    QCOMPARE(w->mLostPortName, QString());
-    QCOMPARE(w->PopupSerialPort->currentText(), link);
+    QCOMPARE(w->link()->mSerialPortAvailable, true);
+    QCOMPARE(w->connectionTab()->mLostPortName, QString());
+    QCOMPARE(w->connectionTab()->PopupSerialPort->currentText(), link);
     QVERIFY(after.writeMaster("$h*\r\n"));
-    QTRY_COMPARE(w->mInputStr, QByteArray("$h*\r\n"));
+    QTRY_COMPARE(w->link()->mInputStr, QByteArray("$h*\r\n"));
     // Back and working: later looks leave it alone.
-    w->TimerPortWatch_Action();
+    w->connectionTab()->TimerPortWatch_Action();
     QCOMPARE(f.logEvents().size(), lines + 2);
 }
 
@@ -705,13 +705,13 @@ void TestQtSerialPort::quickReturnThatFailsIsNotHammered()
     const QString tried = "Serial port " + link + " is back: reconnecting";
     const auto look = [&](qint64 ticks) {
         f.clock.fixTicks(ticks);
-        w->TimerPortWatch_Action();
+        w->connectionTab()->TimerPortWatch_Action();
         return int(f.logEvents().count(tried));
     };
     QCOMPARE(look(1000), 1);
     QVERIFY2(f.logEvents().last().startsWith("Can not open serial port " + link + " ("),
              qPrintable(f.logEvents().last()));
-    QCOMPARE(w->mLostPortName, link);
+    QCOMPARE(w->connectionTab()->mLostPortName, link);
     QCOMPARE(look(1030), 1);
     QCOMPARE(look(1059), 1);
     QCOMPARE(look(1060), 2);   // a second later
@@ -739,18 +739,18 @@ void TestQtSerialPort::ofTwoSameNamedPortsTheLostOneReconnects()
     f.ports.add(std::make_unique<QtSerialPort>("module", linkA));
     f.ports.add(std::make_unique<QtSerialPort>("module", linkB));
     WdwMain& w = f.open();
-    w.TimerPortWatch->stop();
-    w.PopupSerialPort->setCurrentIndex(1);
+    w.connectionTab()->TimerPortWatch->stop();
+    w.connectionTab()->PopupSerialPort->setCurrentIndex(1);
     QCOMPARE(second.readMaster(2), QByteArray("h\r"));
     second.closeMaster();
-    QTRY_COMPARE(w.mSerialPortAvailable, false);
+    QTRY_COMPARE(w.link()->mSerialPortAvailable, false);
     QVERIFY(relink(linkB, secondBack.slavePath));
-    w.TimerPortWatch_Action();
+    w.connectionTab()->TimerPortWatch_Action();
     QCOMPARE(f.logEvents().last(), QString("Opened serial port module"));
     QCOMPARE(secondBack.readMaster(2), QByteArray("h\r"));
     QCOMPARE(first.readMaster(1, 100), QByteArray());
-    QCOMPARE(w.PopupSerialPort->currentIndex(), 1);
-    QCOMPARE(w.mSerialPort, 1);
+    QCOMPARE(w.connectionTab()->PopupSerialPort->currentIndex(), 1);
+    QCOMPARE(w.connectionTab()->mSerialPort, 1);
 }
 
 // A device path holding key texts, a newline, "%" and non-ASCII is saved, and the next
@@ -772,13 +772,13 @@ void TestQtSerialPort::anyDevicePathRememberedExactly()
     w.WdwMain_Close();
 
     WdwMain& again = f.open();
-    QCOMPARE(again.mSerialPortName, path);
-    QCOMPARE(again.PopupSerialPort->currentText(), path);
+    QCOMPARE(again.connectionTab()->mSerialPortName, path);
+    QCOMPARE(again.connectionTab()->PopupSerialPort->currentText(), path);
     QCOMPARE(f.logEvents().mid(0, 2), (QStringList{"Checking preference file", "Opened serial port " + path}));
     QCOMPARE(pty.readMaster(2), QByteArray("h\r"));
-    QCOMPARE(again.mBaudRate, 9600);
-    QCOMPARE(again.CheckContrast->isChecked(), false);
-    QCOMPARE(again.ListData->selectedItems().size(), 0);
+    QCOMPARE(again.link()->mBaudRate, 9600);
+    QCOMPARE(again.testTab()->CheckContrast->isChecked(), false);
+    QCOMPARE(again.dataLoggerTab()->ListData->selectedItems().size(), 0);
 }
 
 QTEST_MAIN(TestQtSerialPort)

@@ -28,7 +28,7 @@ private:
 // Enables the module controls as the dispatcher does when the module answers.
 void markConnected(WdwMain& w)
 {
-    w.mConnected = true;
+    w.link()->mConnected = true;
     w.ModuleControls(true);
 }
 }  // namespace
@@ -62,11 +62,11 @@ void TestSerialLink::portListFromCatalog()
     f.addPort("Simulated module");
     WdwMain& w = f.open();
     // The ports, then a separator and the entry for a device path.
-    QCOMPARE(w.PopupSerialPort->count(), 5);
-    for (int i = 0; i < 3; ++i) QCOMPARE(w.PopupSerialPort->itemText(i), f.ports.portNames()[i]);
-    QCOMPARE(w.PopupSerialPort->itemText(4), QString("Other Device…"));
+    QCOMPARE(w.connectionTab()->PopupSerialPort->count(), 5);
+    for (int i = 0; i < 3; ++i) QCOMPARE(w.connectionTab()->PopupSerialPort->itemText(i), f.ports.portNames()[i]);
+    QCOMPARE(w.connectionTab()->PopupSerialPort->itemText(4), QString("Other Device…"));
     // Filling the list chose nothing and opened nothing.
-    QCOMPARE(w.PopupSerialPort->currentIndex(), -1);
+    QCOMPARE(w.connectionTab()->PopupSerialPort->currentIndex(), -1);
     for (int i = 0; i < 3; ++i) QCOMPARE(static_cast<ScriptedPort*>(f.ports.port(i))->openings().size(), 0);
 }
 
@@ -76,9 +76,9 @@ void TestSerialLink::choosingPortSavesThenOpens()
     f.addPort("ttyA");
     auto* b = f.addPortOf(std::make_unique<PrefsWatchingPort>("ttyB", f.prefsPath()));
     WdwMain& w = f.open();  // first run: 57600, no port
-    w.PopupSerialPort->setCurrentIndex(1);
+    w.connectionTab()->PopupSerialPort->setCurrentIndex(1);
 
-    QCOMPARE(w.mSerialPort, 1);
+    QCOMPARE(w.connectionTab()->mSerialPort, 1);
     // The file already held the new port when the port was opened.
     QCOMPARE(b->fileAtOpen.size(), 1);
     QCOMPARE(b->fileAtOpen[0],
@@ -86,7 +86,7 @@ void TestSerialLink::choosingPortSavesThenOpens()
     QVERIFY(isFixedLineSettings(b->lastSettings(), 57600));
     QCOMPARE(b->written(), QByteArray("h\r"));
     QCOMPARE(f.logEvents().last(), QString("Opened serial port ttyB"));
-    QCOMPARE(w.mSerialPortAvailable, true);
+    QCOMPARE(w.link()->mSerialPortAvailable, true);
     QCOMPARE(f.indicator(), 3);
 }
 
@@ -97,11 +97,11 @@ void TestSerialLink::choosingRateSavesThenReopens()
     f.writePrefs("SERIALPORT:0\nBAUDRATE:8\n");
     WdwMain& w = f.open();
     a->takeWritten();
-    w.mConnected = true;
-    w.PopupComputerBaudRate->setCurrentIndex(2);
+    w.link()->mConnected = true;
+    w.connectionTab()->PopupComputerBaudRate->setCurrentIndex(2);
 
-    QCOMPARE(w.mBaudRate, 1200);
-    QCOMPARE(w.mConnected, false);
+    QCOMPARE(w.link()->mBaudRate, 1200);
+    QCOMPARE(w.link()->mConnected, false);
     QCOMPARE(a->openings().size(), 2);
     QCOMPARE(a->closeCount(), 1);
     QVERIFY(isFixedLineSettings(a->lastSettings(), 1200));
@@ -118,15 +118,15 @@ void TestSerialLink::failedPortThenWorkingPort()
     bad->setFailOpen(true);
     WdwMain& w = f.open();
 
-    w.PopupSerialPort->setCurrentIndex(0);
-    QCOMPARE(w.mSerialPortAvailable, false);
+    w.connectionTab()->PopupSerialPort->setCurrentIndex(0);
+    QCOMPARE(w.link()->mSerialPortAvailable, false);
     QCOMPARE(f.indicator(), 5);
     QCOMPARE(f.logEvents().last(), QString("Can not open serial port ttyBad"));
-    w.SendData("b?", true);
+    w.link()->SendData("b?", true);
     QCOMPARE(bad->written(), QByteArray());
 
-    w.PopupSerialPort->setCurrentIndex(1);
-    QCOMPARE(w.mSerialPortAvailable, true);
+    w.connectionTab()->PopupSerialPort->setCurrentIndex(1);
+    QCOMPARE(w.link()->mSerialPortAvailable, true);
     QCOMPARE(f.indicator(), 3);
     QCOMPARE(good->written(), QByteArray("h\r"));
     QCOMPARE(f.logEvents().last(), QString("Opened serial port ttyGood"));
@@ -152,14 +152,14 @@ void TestSerialLink::sendData()
     ScriptedPort* a = f.addPort("ttyA");
     WdwMain& w = f.open();
     // No port open: dropped without a word.
-    const int events = w.ListSystemLog->topLevelItemCount();
-    w.SendData(command, carriageReturn);
+    const int events = w.systemLogTab()->ListSystemLog->topLevelItemCount();
+    w.link()->SendData(command, carriageReturn);
     QCOMPARE(a->written(), QByteArray());
-    QCOMPARE(w.ListSystemLog->topLevelItemCount(), events);
+    QCOMPARE(w.systemLogTab()->ListSystemLog->topLevelItemCount(), events);
 
-    w.PopupSerialPort->setCurrentIndex(0);
+    w.connectionTab()->PopupSerialPort->setCurrentIndex(0);
     a->takeWritten();
-    w.SendData(command, carriageReturn);
+    w.link()->SendData(command, carriageReturn);
     QCOMPARE(a->written(), onTheLine);
 }
 
@@ -170,18 +170,18 @@ void TestSerialLink::connectRestartsLink()
     f.writePrefs("SERIALPORT:0\nBAUDRATE:5\n");
     WdwMain& w = f.open();
     a->takeWritten();
-    w.mConnected = true;
-    w.mReadConfiguration = false;
-    w.mInputStr = "$partial";
-    w.StaticDravikInfo->setText("board");
-    w.StaticModuleInfo->setText("module");
+    w.link()->mConnected = true;
+    w.link()->mReadConfiguration = false;
+    w.link()->mInputStr = "$partial";
+    w.connectionTab()->StaticDravikInfo->setText("board");
+    w.connectionTab()->StaticModuleInfo->setText("module");
 
-    w.PushButton1->click();
-    QCOMPARE(w.mConnected, false);
-    QCOMPARE(w.mInputStr, QByteArray());
-    QCOMPARE(w.StaticDravikInfo->text(), QString());
-    QCOMPARE(w.StaticModuleInfo->text(), QString());
-    QCOMPARE(w.mReadConfiguration, true);
+    w.connectionTab()->PushButton1->click();
+    QCOMPARE(w.link()->mConnected, false);
+    QCOMPARE(w.link()->mInputStr, QByteArray());
+    QCOMPARE(w.connectionTab()->StaticDravikInfo->text(), QString());
+    QCOMPARE(w.connectionTab()->StaticModuleInfo->text(), QString());
+    QCOMPARE(w.link()->mReadConfiguration, true);
     QCOMPARE(a->openings().size(), 2);
     QVERIFY(isFixedLineSettings(a->lastSettings(), 9600));
     QCOMPARE(a->written(), QByteArray("h\r"));
@@ -209,21 +209,21 @@ void TestSerialLink::dataAvailable()
     ScriptedPort* a = f.addPort("ttyA");
     f.writePrefs("SERIALPORT:0\nBAUDRATE:8\n");
     WdwMain& w = f.open();
-    w.mConnected = connected;
-    w.mError = error;
-    if (error) w.SetCanvasBackdrop(w.CanvasConnected, nullptr, 5);
-    w.mInputStr = "old";
+    w.link()->mConnected = connected;
+    w.link()->mError = error;
+    if (error) SetCanvasBackdrop(w.connectionTab()->CanvasConnected, nullptr, 5);
+    w.link()->mInputStr = "old";
 
     // Bytes beyond ASCII are kept as they came.
     QVERIFY(a->deliver(QByteArray("$h\r\n\xb0", 5)));
-    QTRY_COMPARE(w.mInputStr, QByteArray("old$h\r\n\xb0", 8));
+    QTRY_COMPARE(w.link()->mInputStr, QByteArray("old$h\r\n\xb0", 8));
     QVERIFY(a->deliver("$b=8*\r"));
-    QTRY_COMPARE(w.mInputStr, QByteArray("old$h\r\n\xb0$b=8*\r", 14));
+    QTRY_COMPARE(w.link()->mInputStr, QByteArray("old$h\r\n\xb0$b=8*\r", 14));
     QCOMPARE(f.indicator(), indicator);
-    QCOMPARE(w.TimerSerialActivity->isActive(), activityRunning);
+    QCOMPARE(w.link()->TimerSerialActivity->isActive(), activityRunning);
     if (activityRunning) {
-        QCOMPARE(w.TimerSerialActivity->interval(), 100);
-        QVERIFY(w.TimerSerialActivity->isSingleShot());
+        QCOMPARE(w.link()->TimerSerialActivity->interval(), 100);
+        QVERIFY(w.link()->TimerSerialActivity->isSingleShot());
     }
 }
 
@@ -234,15 +234,15 @@ void TestSerialLink::onlySelectedPortIsHeard()
     ScriptedPort* b = f.addPort("ttyB");
     f.writePrefs("SERIALPORT:0\nBAUDRATE:8\n");
     WdwMain& w = f.open();
-    w.PopupSerialPort->setCurrentIndex(1);
+    w.connectionTab()->PopupSerialPort->setCurrentIndex(1);
     QCOMPARE(a->isOpen(), false);
     // The old port, were it to speak or vanish, no longer reaches the window.
     a->open(LineSettings{});
     a->deliver("from A");
     a->pull();
     QVERIFY(b->deliver("from B"));
-    QTRY_COMPARE(w.mInputStr, QByteArray("from B"));
-    QCOMPARE(w.mSerialPortAvailable, true);
+    QTRY_COMPARE(w.link()->mInputStr, QByteArray("from B"));
+    QCOMPARE(w.link()->mSerialPortAvailable, true);
     QVERIFY(!f.logEvents().contains("Lost serial port ttyA"));
 }
 
@@ -261,34 +261,34 @@ void TestSerialLink::lostPort()
     f.writePrefs("SERIALPORT:0\nBAUDRATE:8\n");
     WdwMain& w = f.open();
     markConnected(w);
-    w.SetCanvasBackdrop(w.CanvasConnected, nullptr, 1);
-    QVERIFY(w.PushCalibrationStart->isEnabled());
+    SetCanvasBackdrop(w.connectionTab()->CanvasConnected, nullptr, 1);
+    QVERIFY(w.calibrationTab()->PushCalibrationStart->isEnabled());
     const int closes = a->closeCount();
 
     if (byWrite) {
         a->setFailWrites(true);
-        w.SendData("b?", true);
+        w.link()->SendData("b?", true);
     } else {
         a->pull();
     }
-    QCOMPARE(w.mSerialPortAvailable, false);
-    QCOMPARE(w.mConnected, false);
+    QCOMPARE(w.link()->mSerialPortAvailable, false);
+    QCOMPARE(w.link()->mConnected, false);
     QCOMPARE(f.indicator(), 5);
     QCOMPARE(f.logEvents().last(), QString("Lost serial port ttyA"));
     QCOMPARE(a->closeCount(), closes + 1);
     QVERIFY(!a->isOpen());
-    QVERIFY(!w.PushCalibrationStart->isEnabled());
-    QVERIFY(!w.GroupNorthReference->isEnabled());
+    QVERIFY(!w.calibrationTab()->PushCalibrationStart->isEnabled());
+    QVERIFY(!w.configurationTab()->GroupNorthReference->isEnabled());
     // Still shown, and remembered for "Connect" and the file.
-    QCOMPARE(w.PopupSerialPort->currentIndex(), 0);
-    QCOMPARE(w.PopupSerialPort->currentText(), QString("ttyA (lost)"));
-    QCOMPARE(w.mSerialPort, 0);
+    QCOMPARE(w.connectionTab()->PopupSerialPort->currentIndex(), 0);
+    QCOMPARE(w.connectionTab()->PopupSerialPort->currentText(), QString("ttyA (lost)"));
+    QCOMPARE(w.connectionTab()->mSerialPort, 0);
 
     // Reported once; later commands are dropped quietly.
-    const int events = w.ListSystemLog->topLevelItemCount();
+    const int events = w.systemLogTab()->ListSystemLog->topLevelItemCount();
     a->pull();
-    w.SendData("b?", true);
-    QCOMPARE(w.ListSystemLog->topLevelItemCount(), events);
+    w.link()->SendData("b?", true);
+    QCOMPARE(w.systemLogTab()->ListSystemLog->topLevelItemCount(), events);
 }
 
 void TestSerialLink::recoverAfterLoss_data()
@@ -312,22 +312,22 @@ void TestSerialLink::recoverAfterLoss()
 
     ScriptedPort* expected = a;
     if (how == "connect") {
-        w.PushButton1->click();
+        w.connectionTab()->PushButton1->click();
     } else if (how == "same") {
         // The box still shows it: picking it changes no row, the pick itself counts.
-        w.PopupSerialPort->setCurrentIndex(0);
-        emit w.PopupSerialPort->activated(0);
+        w.connectionTab()->PopupSerialPort->setCurrentIndex(0);
+        emit w.connectionTab()->PopupSerialPort->activated(0);
     } else {
-        w.PopupSerialPort->setCurrentIndex(1);
+        w.connectionTab()->PopupSerialPort->setCurrentIndex(1);
         expected = b;
     }
-    QCOMPARE(w.mSerialPortAvailable, true);
+    QCOMPARE(w.link()->mSerialPortAvailable, true);
     QCOMPARE(f.indicator(), 3);
     QCOMPARE(expected->written(), QByteArray("h\r"));
     QCOMPARE(f.logEvents().last(), "Opened serial port " + expected->name());
-    QCOMPARE(w.PopupSerialPort->currentIndex(), w.mSerialPort);
+    QCOMPARE(w.connectionTab()->PopupSerialPort->currentIndex(), w.connectionTab()->mSerialPort);
     QVERIFY(expected->deliver("$h\r"));
-    QTRY_COMPARE(w.mInputStr, QByteArray("$h\r"));
+    QTRY_COMPARE(w.link()->mInputStr, QByteArray("$h\r"));
 }
 
 QTEST_MAIN(TestSerialLink)
@@ -350,16 +350,16 @@ void TestSerialLink::oldLineIgnoredAfterLoss()
     f.writePrefs("SERIALPORT:0\nBAUDRATE:8\n");
     WdwMain& w = f.open();
     markConnected(w);
-    w.mReadConfiguration = false;
-    if (buffered) w.mInputStr = "$h*\r\n$C10.0*\r\n";
+    w.link()->mReadConfiguration = false;
+    if (buffered) w.link()->mInputStr = "$h*\r\n$C10.0*\r\n";
     a->pull();
     if (!buffered) emit a->readyRead();  // a notification queued before the loss
-    w.TimerSerialControl_Action();
+    w.link()->TimerSerialControl_Action();
     QTest::qWait(250);  // past the traffic lamp's 100 ms
 
-    QCOMPARE(w.mConnected, false);
+    QCOMPARE(w.link()->mConnected, false);
     QCOMPARE(f.indicator(), 5);
-    QVERIFY(!w.PushCalibrationStart->isEnabled());
-    QVERIFY(w.mInputStr.isEmpty());
+    QVERIFY(!w.calibrationTab()->PushCalibrationStart->isEnabled());
+    QVERIFY(w.link()->mInputStr.isEmpty());
     QVERIFY(a->written().isEmpty() || !a->written().endsWith("b?\r"));
 }

@@ -33,9 +33,9 @@ void TestStartup::rateTables()
     WindowFixture f;
     WdwMain& w = f.open();
     const QVector<qint32> rates = {300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600};
-    QCOMPARE(w.mComputerBaudRate, rates);
-    QCOMPARE(w.mListBaudRate.size(), rates.size());
-    for (int row = 0; row < rates.size(); ++row) QCOMPARE(w.mListBaudRate.value(rates[row]), row);
+    QCOMPARE(w.connectionTab()->mComputerBaudRate, rates);
+    QCOMPARE(w.connectionTab()->mListBaudRate.size(), rates.size());
+    for (int row = 0; row < rates.size(); ++row) QCOMPARE(w.connectionTab()->mListBaudRate.value(rates[row]), row);
 }
 
 void TestStartup::listRateOfOtherRates_data()
@@ -55,11 +55,11 @@ void TestStartup::listRateOfOtherRates()
     WindowFixture f;
     f.writePrefs(prefs);
     WdwMain& w = f.open();
-    QCOMPARE(w.PopupComputerBaudRate->currentIndex(), shownRow);
-    QCOMPARE(w.mListBaudRate.value(w.mBaudRate, 5), shownRow);
+    QCOMPARE(w.connectionTab()->PopupComputerBaudRate->currentIndex(), shownRow);
+    QCOMPARE(w.connectionTab()->mListBaudRate.value(w.link()->mBaudRate, 5), shownRow);
     // Any other rate maps to row 5 (9600).
-    for (qint32 other : {0, 110, 14400, 115200}) QCOMPARE(w.mListBaudRate.value(other, 5), 5);
-    QVERIFY(!w.mListBaudRate.contains(115200));
+    for (qint32 other : {0, 110, 14400, 115200}) QCOMPARE(w.connectionTab()->mListBaudRate.value(other, 5), 5);
+    QVERIFY(!w.connectionTab()->mListBaudRate.contains(115200));
 }
 
 void TestStartup::linkSettingsAtStartup_data()
@@ -110,11 +110,11 @@ void TestStartup::linkSettingsAtStartup()
     if (hasFile) f.writePrefs(prefs);
     WdwMain& w = f.open();
 
-    QCOMPARE(w.mSerialPort, serialPort);
-    QCOMPARE(w.PopupSerialPort->currentIndex(), portRow);
-    QCOMPARE(w.mBaudRate, baudRate);
-    QCOMPARE(w.PopupComputerBaudRate->currentIndex(), rateRow);
-    QCOMPARE(w.PopupComputerBaudRate->currentText(), QString::number(baudRate));
+    QCOMPARE(w.connectionTab()->mSerialPort, serialPort);
+    QCOMPARE(w.connectionTab()->PopupSerialPort->currentIndex(), portRow);
+    QCOMPARE(w.link()->mBaudRate, baudRate);
+    QCOMPARE(w.connectionTab()->PopupComputerBaudRate->currentIndex(), rateRow);
+    QCOMPARE(w.connectionTab()->PopupComputerBaudRate->currentText(), QString::number(baudRate));
     for (int i = 0; i < 2; ++i) {
         ScriptedPort* port = ports[i];
         if (i == openedPort) {
@@ -127,8 +127,8 @@ void TestStartup::linkSettingsAtStartup()
             QCOMPARE(port->written(), QByteArray());
         }
     }
-    QCOMPARE(w.mSerialPortAvailable, openedPort >= 0);
-    QCOMPARE(w.mConnected, false);
+    QCOMPARE(w.link()->mSerialPortAvailable, openedPort >= 0);
+    QCOMPARE(w.link()->mConnected, false);
     // Off until the module answers, opened or not.
     QCOMPARE(f.indicator(), 3);
 }
@@ -165,10 +165,10 @@ void TestStartup::startupLogLines()
     WdwMain& w = f.open();
 
     QCOMPARE(f.logEvents(), events);
-    for (int i = 0; i < w.ListSystemLog->topLevelItemCount(); ++i)
-        QCOMPARE(w.ListSystemLog->topLevelItem(i)->text(0), QString("2024-03-07 09:05:02"));
+    for (int i = 0; i < w.systemLogTab()->ListSystemLog->topLevelItemCount(); ++i)
+        QCOMPARE(w.systemLogTab()->ListSystemLog->topLevelItem(i)->text(0), QString("2024-03-07 09:05:02"));
     QCOMPARE(f.indicator(), indicator);
-    QCOMPARE(w.mSerialPortAvailable, hasFile && !portFails);
+    QCOMPARE(w.link()->mSerialPortAvailable, hasFile && !portFails);
 }
 
 void TestStartup::startupDoesNotRewritePreferences()
@@ -183,7 +183,7 @@ void TestStartup::startupDoesNotRewritePreferences()
     QCOMPARE(f.readPrefs(), stored);
     QCOMPARE(port->openings().size(), 1);
     QCOMPARE(f.logEvents().count("Opened serial port ttyA"), 1);
-    QCOMPARE(w.mStartUp, false);
+    QCOMPARE(w.connectionTab()->mStartUp, false);
 
     // Without a file, start-up creates none either.
     WindowFixture g;
@@ -198,17 +198,17 @@ void TestStartup::startValuesOfSharedState()
     f.addPort("ttyA");
     f.writePrefs("SERIALPORT:0\nBAUDRATE:8\n");
     WdwMain& w = f.open();
-    QCOMPARE(w.mStartUp, false);
-    QCOMPARE(w.mConnected, false);
-    QCOMPARE(w.mReadConfiguration, true);
-    QCOMPARE(w.mEvent, 0);
-    QCOMPARE(w.mUserCalDataCount, 0);
+    QCOMPARE(w.connectionTab()->mStartUp, false);
+    QCOMPARE(w.link()->mConnected, false);
+    QCOMPARE(w.link()->mReadConfiguration, true);
+    QCOMPARE(w.link()->mEvent, 0);
+    QCOMPARE(w.calibrationTab()->mUserCalDataCount, 0);
     QCOMPARE(w.mPrevTab, 0);
     QCOMPARE(w.mSkipThisTabChange, false);
-    for (bool flag : {w.mUserCalibration, w.mTestGoing, w.mDataLogging, w.mDataLoggingNow, w.mError,
-                      w.mReadDravikInfo})
+    for (bool flag : {w.link()->mUserCalibration, w.link()->mTestGoing, w.link()->mDataLogging, w.link()->mDataLoggingNow, w.link()->mError,
+                      w.link()->mReadDravikInfo})
         QCOMPARE(flag, false);
-    QCOMPARE(w.mModuleID, QString());
+    QCOMPARE(w.link()->mModuleID, QString());
     QCOMPARE(w.stateValue("mSerialPort"), QString("0"));
 }
 
@@ -238,14 +238,14 @@ void TestStartup::displaySettings()
 
     WindowFixture f;
     WdwMain& w = f.open();
-    w.CheckContrast->setChecked(contrastBefore);
-    w.CheckDataLogAutoScroll->setChecked(autoScrollBefore);
+    w.testTab()->CheckContrast->setChecked(contrastBefore);
+    w.dataLoggerTab()->CheckDataLogAutoScroll->setChecked(autoScrollBefore);
     f.writePrefs(prefs);
     QVERIFY(w.CheckPreferenceFile(false));
-    QCOMPARE(w.CheckContrast->isChecked(), contrast);
-    QCOMPARE(w.CheckDataLogAutoScroll->isChecked(), autoScroll);
+    QCOMPARE(w.testTab()->CheckContrast->isChecked(), contrast);
+    QCOMPARE(w.dataLoggerTab()->CheckDataLogAutoScroll->isChecked(), autoScroll);
     // The display half leaves the link settings alone.
-    QCOMPARE(w.mSerialPort, 999);
+    QCOMPARE(w.connectionTab()->mSerialPort, 999);
 }
 
 void TestStartup::displaySettingsRaiseHandlers()
@@ -254,9 +254,9 @@ void TestStartup::displaySettingsRaiseHandlers()
     WindowFixture f;
     f.writePrefs("CONTRAST:TRUE\nAUTOSCROLL:TRUE\n");
     WdwMain& w = f.open();
-    QVERIFY(w.CheckContrast->isChecked());
-    QSignalSpy contrast(w.CheckContrast, &QCheckBox::toggled);
-    QSignalSpy autoScroll(w.CheckDataLogAutoScroll, &QCheckBox::toggled);
+    QVERIFY(w.testTab()->CheckContrast->isChecked());
+    QSignalSpy contrast(w.testTab()->CheckContrast, &QCheckBox::toggled);
+    QSignalSpy autoScroll(w.dataLoggerTab()->CheckDataLogAutoScroll, &QCheckBox::toggled);
     f.writePrefs("CONTRAST:FALSE\nAUTOSCROLL:FALSE\n");
     w.CheckPreferenceFile(false);
     QCOMPARE(contrast.count(), 1);
@@ -290,8 +290,8 @@ void TestStartup::closeWritesPreferences()
     f.addPort("ttyB");
     if (!prefs.isNull()) f.writePrefs(prefs);
     WdwMain& w = f.open();
-    w.CheckContrast->setChecked(contrast);
-    w.CheckDataLogAutoScroll->setChecked(autoScroll);
+    w.testTab()->CheckContrast->setChecked(contrast);
+    w.dataLoggerTab()->CheckDataLogAutoScroll->setChecked(autoScroll);
     w.allowClose();
     QVERIFY(w.close());
     QCOMPARE(f.readPrefs(), written);
@@ -302,10 +302,10 @@ void TestStartup::closeWritesPreferences()
     g.addPort("ttyB");
     g.writePrefs(written);
     WdwMain& again = g.open();
-    QCOMPARE(again.mSerialPort, w.mSerialPort);
-    QCOMPARE(again.mBaudRate, w.mBaudRate);
-    QCOMPARE(again.CheckContrast->isChecked(), contrast);
-    QCOMPARE(again.CheckDataLogAutoScroll->isChecked(), autoScroll);
+    QCOMPARE(again.connectionTab()->mSerialPort, w.connectionTab()->mSerialPort);
+    QCOMPARE(again.link()->mBaudRate, w.link()->mBaudRate);
+    QCOMPARE(again.testTab()->CheckContrast->isChecked(), contrast);
+    QCOMPARE(again.dataLoggerTab()->CheckDataLogAutoScroll->isChecked(), autoScroll);
 }
 
 void TestStartup::unwritablePreferences_data()
@@ -328,7 +328,7 @@ void TestStartup::unwritablePreferences()
         file.write("not a folder");
     }
     WdwMain& w = f.open();
-    const int before = w.ListSystemLog->topLevelItemCount();
+    const int before = w.systemLogTab()->ListSystemLog->topLevelItemCount();
     w.UpdatePreferenceFile();
     const QStringList events = f.logEvents().mid(before);
     QCOMPARE(events.size(), 1);

@@ -14,7 +14,7 @@
 #include "scriptedport.h"
 #include "scriptedprompter.h"
 #include "ui/controls.h"
-#include "ui/wdwmain.h"
+#include "windowparts.h"
 
 struct WindowFixture {
     QTemporaryDir scratch;
@@ -58,18 +58,18 @@ struct WindowFixture {
         window = std::make_unique<WdwMain>(env);
         // Received bytes stay in the receive buffer: these tests look at the link,
         // not at what the dispatcher makes of the replies.
-        window->TimerSerialControl->stop();
+        window->link()->TimerSerialControl->stop();
         return *window;
     }
 
     QStringList logEvents() const
     {
         QStringList events;
-        for (int i = 0; i < window->ListSystemLog->topLevelItemCount(); ++i)
-            events << window->ListSystemLog->topLevelItem(i)->text(1);
+        for (int i = 0; i < window->systemLogTab()->ListSystemLog->topLevelItemCount(); ++i)
+            events << window->systemLogTab()->ListSystemLog->topLevelItem(i)->text(1);
         return events;
     }
-    int indicator() const { return window->CanvasConnected->backdropCode(); }
+    int indicator() const { return window->connectionTab()->CanvasConnected->backdropCode(); }
 };
 
 // The settings every opening must apply.

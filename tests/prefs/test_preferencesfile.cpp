@@ -186,16 +186,16 @@ void TestPreferencesFile::notAPreferencesFile()
     QVERIFY(!terminal.opened());
 
     if (why.isEmpty()) {
-        QCOMPARE(w.mBaudRate, 9600);
+        QCOMPARE(w.link()->mBaudRate, 9600);
         QCOMPARE(f.logEvents().mid(0, 2), (QStringList{"Checking preference file", "Opened serial port ttyA"}));
     } else {
         // One line, and then as if there were no file.
         QString line = QString("Preferences file %1 could not be read (%2), using default baud rate.").arg(path, why);
         if (kept) line += " The file is kept as DravikStudio.pref.unreadable.";
         QCOMPARE(f.logEvents(), (QStringList{"Checking preference file", line}));
-        QCOMPARE(w.mBaudRate, 57600);
-        QCOMPARE(w.PopupComputerBaudRate->currentText(), QString("57600"));
-        QCOMPARE(w.mSerialPort, 999);
+        QCOMPARE(w.link()->mBaudRate, 57600);
+        QCOMPARE(w.connectionTab()->PopupComputerBaudRate->currentText(), QString("57600"));
+        QCOMPARE(w.connectionTab()->mSerialPort, 999);
     }
     // The very file the user had, moved beside the new one (the same inode: unread and
     // whole, whatever its permissions).

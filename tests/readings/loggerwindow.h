@@ -27,9 +27,9 @@ struct LoggerWindow : WindowFixture {
     void selectWords(const QList<int>& rows)
     {
         QItemSelection selection;
-        auto* m = w->ListData->model();
+        auto* m = w->dataLoggerTab()->ListData->model();
         for (int r : rows) selection.select(m->index(r, 0), m->index(r, 0));
-        w->ListData->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+        w->dataLoggerTab()->ListData->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
     }
 
     // Sets controls from code with their handlers kept silent, as the configuration
@@ -37,10 +37,10 @@ struct LoggerWindow : WindowFixture {
     template <typename F>
     void quietly(F&& set)
     {
-        const bool reading = w->mReadConfiguration;
-        w->mReadConfiguration = true;
+        const bool reading = w->link()->mReadConfiguration;
+        w->link()->mReadConfiguration = true;
         set();
-        w->mReadConfiguration = reading;
+        w->link()->mReadConfiguration = reading;
     }
 
     QStringList headings() const
@@ -64,12 +64,12 @@ struct LoggerWindow : WindowFixture {
     QStringList events() const
     {
         QStringList e;
-        for (int i = 0; i < w->ListSystemLog->topLevelItemCount(); ++i) e << w->ListSystemLog->topLevelItem(i)->text(1);
+        for (int i = 0; i < w->systemLogTab()->ListSystemLog->topLevelItemCount(); ++i) e << w->systemLogTab()->ListSystemLog->topLevelItem(i)->text(1);
         return e;
     }
     void log(const QByteArray& sentence, qint64 ticks)
     {
         clock.fixTicks(ticks);
-        w->UpdateDataLog(sentence);
+        w->dataLoggerTab()->UpdateDataLog(sentence);
     }
 };

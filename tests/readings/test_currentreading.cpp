@@ -13,7 +13,7 @@
 #include "link/portlist.h"
 #include "scriptedprompter.h"
 #include "ui/controls.h"
-#include "ui/wdwmain.h"
+#include "windowparts.h"
 
 namespace {
 struct Fixture {
@@ -64,15 +64,15 @@ void TestCurrentReading::panel()
     QFETCH(bool, contrast);
     Fixture f;
     WdwMain& w = *f.window;
-    w.CheckContrast->setChecked(contrast);
-    QCOMPARE(w.CanvasReadingBackground->size(), QSize(378, 221));
+    w.testTab()->CheckContrast->setChecked(contrast);
+    QCOMPARE(w.testTab()->CanvasReadingBackground->size(), QSize(378, 221));
 
     // The panel as the Test tab shows it, the two labels on it included.
     w.TabMain->setCurrentIndex(3);
-    const QImage image = w.CanvasReadingBackground->grab().toImage();
+    const QImage image = w.testTab()->CanvasReadingBackground->grab().toImage();
     QCOMPARE(image.size(), QSize(378, 221));
 
-    const QColor window = w.WindowBackgroundColour();
+    const QColor window = w.testTab()->WindowBackgroundColour();
     QVERIFY(window.isValid());
     const QColor grey(180, 180, 180), black(0, 0, 0);
     // Frame: the outermost and the fifth ring of pixels on every side.
@@ -106,9 +106,9 @@ void TestCurrentReading::panel()
 
     // The panel paints every pixel of itself (the window skips what lies behind it):
     // drawn on its own over magenta, none of the magenta is left.
-    QPixmap own(w.CanvasReadingBackground->size());
+    QPixmap own(w.testTab()->CanvasReadingBackground->size());
     own.fill(Qt::magenta);
-    w.CanvasReadingBackground->render(&own, QPoint(), QRegion(), QWidget::DrawChildren);
+    w.testTab()->CanvasReadingBackground->render(&own, QPoint(), QRegion(), QWidget::DrawChildren);
     const QImage alone = own.toImage();
     for (int y = 0; y < alone.height(); ++y)
         for (int x = 0; x < alone.width(); ++x)
@@ -121,7 +121,7 @@ void TestCurrentReading::valueFont()
     // "System" is asked for first; the laid-out size and weight stay, and the widest
     // reading of the usual range fits the label.
     Fixture f;
-    const QLabel* value = f.window->StaticReadingHeadingValue;
+    const QLabel* value = f.window->testTab()->StaticReadingHeadingValue;
     const QFont font = value->font();
     QVERIFY(!font.families().isEmpty());
     QCOMPARE(font.families().first(), QStringLiteral("System"));
@@ -160,13 +160,13 @@ void TestCurrentReading::unshowableReading()
     QFETCH(QString, text);
     Fixture f;
     WdwMain& w = *f.window;
-    (mils ? w.RadioCompassMils : w.RadioCompassDegrees)->setChecked(true);
-    w.mHeading = heading;
-    w.UpdateCurrentReading();
-    QCOMPARE(w.StaticReadingHeadingValue->text(), text);
+    (mils ? w.configurationTab()->RadioCompassMils : w.configurationTab()->RadioCompassDegrees)->setChecked(true);
+    w.testTab()->mHeading = heading;
+    w.testTab()->UpdateCurrentReading();
+    QCOMPARE(w.testTab()->StaticReadingHeadingValue->text(), text);
     // Whatever it shows fits: nothing is cut off.
-    QVERIFY(QFontMetrics(w.StaticReadingHeadingValue->font()).horizontalAdvance(text) <=
-            w.StaticReadingHeadingValue->width());
+    QVERIFY(QFontMetrics(w.testTab()->StaticReadingHeadingValue->font()).horizontalAdvance(text) <=
+            w.testTab()->StaticReadingHeadingValue->width());
 }
 
 QTEST_MAIN(TestCurrentReading)

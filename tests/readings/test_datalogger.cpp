@@ -40,7 +40,7 @@ private slots:
 void TestDataLogger::wordListAndLayoutColumns()
 {
     LoggerWindow lw;
-    QTreeWidget* list = lw.w->ListData;
+    QTreeWidget* list = lw.w->dataLoggerTab()->ListData;
     QCOMPARE(list->columnCount(), 1);
     QCOMPARE(list->headerItem()->text(0), QStringLiteral("Output Word"));
     QCOMPARE(list->topLevelItemCount(), 3);
@@ -53,7 +53,7 @@ void TestDataLogger::wordListAndLayoutColumns()
 
     // Before the first rebuild the table has two columns without headings.
     LoggerWindow fresh;
-    QCOMPARE(fresh.w->ListDataLog->model(), static_cast<QAbstractItemModel*>(fresh.model()));
+    QCOMPARE(fresh.w->dataLoggerTab()->ListDataLog->model(), static_cast<QAbstractItemModel*>(fresh.model()));
     QCOMPARE(fresh.headings(), (QStringList{QString(), QString()}));
 }
 
@@ -86,8 +86,8 @@ void TestDataLogger::columnsFollowTheSelection()
     lw.selectWords(words);
     QCOMPARE(lw.headings(), headings);
     QCOMPARE(lw.model()->storedRowCount(), 0);
-    QCOMPARE(lw.w->ListDataLog->header()->count(), headings.size());
-    for (int c = 0; c < headings.size(); ++c) QCOMPARE(lw.w->ListDataLog->columnWidth(c), 100);
+    QCOMPARE(lw.w->dataLoggerTab()->ListDataLog->header()->count(), headings.size());
+    for (int c = 0; c < headings.size(); ++c) QCOMPARE(lw.w->dataLoggerTab()->ListDataLog->columnWidth(c), 100);
     QVERIFY(lw.prompter.shown.isEmpty());
 
     // Each sentence then adds one row with just these columns.
@@ -102,12 +102,12 @@ void TestDataLogger::selectionIsSilentDuringConfigurationRead()
     LoggerWindow lw;
     lw.selectWords({0});
     lw.log(kFull, 1);
-    lw.w->mReadConfiguration = true;
+    lw.w->link()->mReadConfiguration = true;
     lw.selectWords({0, 1, 2});
     QCOMPARE(lw.headings(), (QStringList{"Ticks", "Heading"}));
     QCOMPARE(lw.model()->storedRowCount(), 1);
     // The rebuild that the configuration read makes uses the selection as it is now.
-    lw.w->UpdateDataLoggerListBox();
+    lw.w->dataLoggerTab()->UpdateDataLoggerListBox();
     QCOMPARE(lw.headings(), (QStringList{"Ticks", "Heading", "X", "Y", "Z", "Temperature"}));
     QCOMPARE(lw.model()->storedRowCount(), 0);
 }
@@ -143,12 +143,12 @@ void TestDataLogger::rowsHoldTheFieldsOfModeAndIdentity()
     QFETCH(QString, shownHeading);
     LoggerWindow lw;
     lw.selectWords({0, 1, 2});
-    lw.quietly([&] { (varo ? lw.w->RadioVaroMode : lw.w->RadioRawMode)->setChecked(true); });
-    lw.w->mModuleID = identity;
-    lw.w->m3AxisModule = identity == QLatin1String("7");
+    lw.quietly([&] { (varo ? lw.w->configurationTab()->RadioVaroMode : lw.w->configurationTab()->RadioRawMode)->setChecked(true); });
+    lw.w->link()->mModuleID = identity;
+    lw.w->link()->m3AxisModule = identity == QLatin1String("7");
     lw.log(sentence, 4321);
     QCOMPARE(lw.rows(), QList<QStringList>{row});
-    QCOMPARE(lw.w->StaticDataLogHeading->text(), shownHeading);
+    QCOMPARE(lw.w->dataLoggerTab()->StaticDataLogHeading->text(), shownHeading);
     // The row reaches the table as it is stored.
     QTRY_COMPARE(lw.model()->rowCount(), 1);
     for (int c = 0; c < row.size(); ++c) QCOMPARE(lw.model()->data(lw.model()->index(0, c)).toString(), row[c]);
@@ -170,25 +170,25 @@ void TestDataLogger::goAndStopInTheirOrder()
     QFETCH(QByteArray, stop);
     LoggerWindow lw;
     WdwMain& w = *lw.w;
-    lw.quietly([&] { w.CheckSingleCharacterHalt->setChecked(singleCharacterHalt); });
+    lw.quietly([&] { w.configurationTab()->CheckSingleCharacterHalt->setChecked(singleCharacterHalt); });
     lw.port->takeWritten();
     const qsizetype entries = lw.events().size();
 
-    w.PushDataLogGo->click();
+    w.dataLoggerTab()->PushDataLogGo->click();
     QCOMPARE(lw.port->takeWritten(), start);
-    QCOMPARE(w.PushDataLogGo->text(), QStringLiteral("Stop"));
-    QVERIFY(w.mDataLogging);
-    QVERIFY(!w.mDataLoggingNow);
-    QVERIFY(!w.ListData->isEnabled());
+    QCOMPARE(w.dataLoggerTab()->PushDataLogGo->text(), QStringLiteral("Stop"));
+    QVERIFY(w.link()->mDataLogging);
+    QVERIFY(!w.link()->mDataLoggingNow);
+    QVERIFY(!w.dataLoggerTab()->ListData->isEnabled());
     QCOMPARE(lw.events().mid(entries), QStringList{"Started data logging."});
 
-    w.mDataLoggingNow = true;  // the "$sdo=" reply
-    w.PushDataLogGo->click();
+    w.link()->mDataLoggingNow = true;  // the "$sdo=" reply
+    w.dataLoggerTab()->PushDataLogGo->click();
     QCOMPARE(lw.port->takeWritten(), stop);
-    QCOMPARE(w.PushDataLogGo->text(), QStringLiteral("Go"));
-    QVERIFY(!w.mDataLogging);
-    QVERIFY(!w.mDataLoggingNow);
-    QVERIFY(w.ListData->isEnabled());
+    QCOMPARE(w.dataLoggerTab()->PushDataLogGo->text(), QStringLiteral("Go"));
+    QVERIFY(!w.link()->mDataLogging);
+    QVERIFY(!w.link()->mDataLoggingNow);
+    QVERIFY(w.dataLoggerTab()->ListData->isEnabled());
     QCOMPARE(lw.events().mid(entries), (QStringList{"Started data logging.", "Stopped data logging."}));
     QVERIFY(lw.prompter.shown.isEmpty());
 }
@@ -213,32 +213,32 @@ void TestDataLogger::memoryBudgetStopsLogging()
     WdwMain& w = *lw.w;
     lw.selectWords({0, 1, 2});
     lw.quietly([&] {
-        w.CheckSingleCharacterHalt->setChecked(singleCharacterHalt);
-        w.RadioVaroMode->setChecked(true);
+        w.configurationTab()->CheckSingleCharacterHalt->setChecked(singleCharacterHalt);
+        w.configurationTab()->RadioVaroMode->setChecked(true);
     });
-    w.m3AxisModule = true;
-    w.mModuleID = QStringLiteral("7");
+    w.link()->m3AxisModule = true;
+    w.link()->mModuleID = QStringLiteral("7");
     lw.model()->setMemoryBudget(2000);
-    w.PushDataLogGo->click();
-    w.mDataLoggingNow = true;
-    w.mConnected = connected;
+    w.dataLoggerTab()->PushDataLogGo->click();
+    w.link()->mDataLoggingNow = true;
+    w.link()->mConnected = connected;
     lw.port->takeWritten();
     const QStringList entries = lw.events();
 
     // Sentences as the dispatcher hands them over, until the budget is reached.
     qint64 tick = 0;
-    while (w.mDataLoggingNow && tick < 1000) {
-        w.mInputStr = "$C1X2Y3*\r\n$C4";  // lines still waiting
+    while (w.link()->mDataLoggingNow && tick < 1000) {
+        w.link()->mInputStr = "$C1X2Y3*\r\n$C4";  // lines still waiting
         lw.log(kFull, ++tick);
     }
     QVERIFY2(tick > 10 && tick < 1000, qPrintable(QString::number(tick)));
     QCOMPARE(lw.prompter.shown, QStringList{kOutOfMemory});
     QCOMPARE(lw.port->takeWritten(), halt);
-    QCOMPARE(w.PushDataLogGo->text(), QStringLiteral("Go"));
-    QVERIFY(!w.mDataLogging);
-    QVERIFY(!w.mDataLoggingNow);
-    QCOMPARE(w.ListData->isEnabled(), connected);
-    QVERIFY(w.mInputStr.isEmpty());
+    QCOMPARE(w.dataLoggerTab()->PushDataLogGo->text(), QStringLiteral("Go"));
+    QVERIFY(!w.link()->mDataLogging);
+    QVERIFY(!w.link()->mDataLoggingNow);
+    QCOMPARE(w.dataLoggerTab()->ListData->isEnabled(), connected);
+    QVERIFY(w.link()->mInputStr.isEmpty());
     QCOMPARE(lw.events(), entries);  // no system log entry
 
     // Every row logged before stays, the failed one is not there.
@@ -251,7 +251,7 @@ void TestDataLogger::memoryBudgetStopsLogging()
     // ... and can be exported.
     const QString path = lw.prefsFolder.filePath(QStringLiteral("log.txt"));
     lw.prompter.prepareSave(path);
-    w.PushDataLogExport_Action();
+    w.dataLoggerTab()->PushDataLogExport_Action();
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = file.readAll().split('\n');
@@ -277,7 +277,7 @@ void TestDataLogger::clearAsksFirst()
     lw.log(kFull, 2);
     const QStringList entries = lw.events();
     lw.prompter.prepareAnswer(yes);
-    lw.w->PushDataLogClear->click();
+    lw.w->dataLoggerTab()->PushDataLogClear->click();
     QCOMPARE(lw.prompter.shown, QStringList{"The data log will be cleared. Do you want to proceed?"});
     QVERIFY(lw.prompter.unprepared.isEmpty());
     QCOMPARE(lw.model()->storedRowCount(), yes ? 0 : 2);
@@ -300,7 +300,7 @@ void TestDataLogger::headingClicksNeverSort()
     QTRY_COMPARE(lw.model()->rowCount(), 3);
     QVERIFY(QTest::qWaitForWindowExposed(&w));
 
-    for (QTreeView* view : {static_cast<QTreeView*>(w.ListData), w.ListDataLog}) {
+    for (QTreeView* view : {static_cast<QTreeView*>(w.dataLoggerTab()->ListData), w.dataLoggerTab()->ListDataLog}) {
         QHeaderView* header = view->header();
         QVERIFY2(header->isVisible(), qPrintable(view->objectName()));
         const QPoint heading(header->sectionViewportPosition(0) + 10, header->height() / 2);
@@ -308,9 +308,9 @@ void TestDataLogger::headingClicksNeverSort()
         QVERIFY(!view->isSortingEnabled());
         QVERIFY(!header->isSortIndicatorShown());
     }
-    QCOMPARE(w.ListData->topLevelItem(0)->text(0), QStringLiteral("Compass"));
-    QCOMPARE(w.ListData->topLevelItem(2)->text(0), QStringLiteral("Temperature"));
-    QAbstractItemModel* table = w.ListDataLog->model();
+    QCOMPARE(w.dataLoggerTab()->ListData->topLevelItem(0)->text(0), QStringLiteral("Compass"));
+    QCOMPARE(w.dataLoggerTab()->ListData->topLevelItem(2)->text(0), QStringLiteral("Temperature"));
+    QAbstractItemModel* table = w.dataLoggerTab()->ListDataLog->model();
     QCOMPARE(table->data(table->index(0, 0)).toString(), QStringLiteral("000000003"));
     QCOMPARE(table->data(table->index(1, 0)).toString(), QStringLiteral("000000001"));
     QCOMPARE(table->data(table->index(2, 0)).toString(), QStringLiteral("000000002"));
@@ -335,10 +335,10 @@ void TestDataLogger::autoScrollFollowsNewRows()
     w.show();
     w.TabMain->setCurrentIndex(4);
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.CheckDataLogAutoScroll->setChecked(autoScroll);
+    w.dataLoggerTab()->CheckDataLogAutoScroll->setChecked(autoScroll);
     lw.selectWords({0, 1, 2});
     // The page that holds the table, as the tab panel hides and shows it.
-    QWidget* page = w.ListDataLog->parentWidget();
+    QWidget* page = w.dataLoggerTab()->ListDataLog->parentWidget();
     if (hiddenMeanwhile) page->hide();
     // Rows arrive in several batches, as they do from the line.
     for (int batch = 0; batch < 5; ++batch) {
@@ -346,10 +346,10 @@ void TestDataLogger::autoScrollFollowsNewRows()
         QTRY_COMPARE(lw.model()->rowCount(), (batch + 1) * 100);
     }
     if (hiddenMeanwhile) {
-        QVERIFY(!w.ListDataLog->isVisible());
+        QVERIFY(!w.dataLoggerTab()->ListDataLog->isVisible());
         page->show();
     }
-    QTreeView* view = w.ListDataLog;
+    QTreeView* view = w.dataLoggerTab()->ListDataLog;
     QVERIFY(view->isVisible());
     QVERIFY(view->viewport()->height() > 0);
     const QModelIndex last = lw.model()->index(499, 0);

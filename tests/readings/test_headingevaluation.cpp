@@ -21,7 +21,7 @@
 #include "readings/headingevaluation.h"
 #include "scriptedprompter.h"
 #include "steppedmoduleport.h"
-#include "ui/wdwmain.h"
+#include "windowparts.h"
 #include "windowfixture.h"
 
 Q_DECLARE_METATYPE(ZunoSettings)
@@ -41,15 +41,15 @@ struct ScriptedTest : WindowFixture {
         WdwMain& w = *window;
         clock.fixTicks(0);
         w.TabMain->setCurrentIndex(kTestTab);
-        w.PushTestGo->click();
+        w.testTab()->PushTestGo->click();
         settle();
     }
     // A heading from the module reaches the dispatcher when the clock reads ticks.
     void heading(const QByteArray& text, qint64 ticks)
     {
         clock.fixTicks(ticks);
-        window->mInputStr += sentence(text);
-        window->TimerSerialControl_Action();
+        window->link()->mInputStr += sentence(text);
+        window->link()->TimerSerialControl_Action();
     }
     HeadingEvaluation& evaluation() { return *window->headingEvaluation(); }
     HeadingChart* chart() { return window->findChild<HeadingChart*>(QStringLiteral("CanvasHeadingChart")); }
@@ -91,8 +91,8 @@ void TestHeadingEvaluation::controlsBelowTheCurrentReading()
     QVERIFY(chart && figures && reset);
     QCOMPARE(reset->text(), QStringLiteral("Reset"));
     // On the "Test" tab, in the free space under "Current Reading", clear of the 3D view.
-    const QRect readings = w.contentGeometry(w.GroupReadings);
-    const QRect model = w.contentGeometry(w.Group3DModel);
+    const QRect readings = w.contentGeometry(w.testTab()->GroupReadings);
+    const QRect model = w.contentGeometry(w.testTab()->Group3DModel);
     const QRect page = w.contentGeometry(w.TabMain);
     for (QWidget* control : QList<QWidget*>{chart, figures, reset}) {
         QVERIFY(w.tabPage(kTestTab)->isAncestorOf(control));
@@ -125,13 +125,13 @@ void TestHeadingEvaluation::readsTheHeadingsOfTestModeOnly()
 
     // Stopped: the display keeps its value and so do the figures; the module's late
     // sentences are no readings.
-    f.window->PushTestGo->click();
+    f.window->testTab()->PushTestGo->click();
     QVERIFY(!f.evaluation().running());
     f.heading("010.0", 690);
     QCOMPARE(f.evaluation().statistics().sinceStart().count, 3);
 
     // Going again starts afresh; leaving the tab stops as "Stop" does.
-    f.window->PushTestGo->click();
+    f.window->testTab()->PushTestGo->click();
     QCOMPARE(f.evaluation().statistics().sinceStart().count, 0);
     f.heading("020.0", 720);
     QCOMPARE(f.evaluation().statistics().sinceStart().count, 1);
@@ -152,7 +152,7 @@ void TestHeadingEvaluation::noHeadingIsNoReading()
     QVERIFY(std::fabs(figures.peakToPeak - 0.2) < 1e-3);
     QCOMPARE(f.evaluation().trace().samples().size(), size_t(2));
     // The digits follow at a reader's pace: the last heading shows within a tenth of a second.
-    QTRY_COMPARE(f.window->StaticReadingHeadingValue->text(), QStringLiteral("100.2"));
+    QTRY_COMPARE(f.window->testTab()->StaticReadingHeadingValue->text(), QStringLiteral("100.2"));
 }
 
 void TestHeadingEvaluation::figuresSayTheUnit()
@@ -167,9 +167,9 @@ void TestHeadingEvaluation::figuresSayTheUnit()
              qPrintable(text));
 
     // In mils the module's numbers are mils, and so are the figures and the chart's.
-    f.window->PushTestGo->click();
-    f.window->RadioCompassMils->setChecked(true);
-    f.window->PushTestGo->click();
+    f.window->testTab()->PushTestGo->click();
+    f.window->configurationTab()->RadioCompassMils->setChecked(true);
+    f.window->testTab()->PushTestGo->click();
     f.heading("6390", 120);
     f.heading("0010", 180);
     f.evaluation().refresh();
@@ -230,9 +230,9 @@ void TestHeadingEvaluation::widestFiguresFitTheirLabel()
 {
     QFETCH(bool, mils);
     ScriptedTest f;
-    f.window->PushTestGo->click();
-    f.window->RadioCompassMils->setChecked(mils);
-    f.window->PushTestGo->click();
+    f.window->testTab()->PushTestGo->click();
+    f.window->configurationTab()->RadioCompassMils->setChecked(mils);
+    f.window->testTab()->PushTestGo->click();
     // Wide numbers everywhere: three-digit rates, a turn and a half back and forth in
     // fractions, spreads with three integer digits.
     const double turn = mils ? 6400 : 360;
@@ -282,7 +282,7 @@ void TestHeadingEvaluation::chartScrollsWhileRunningAndStandsStillAfter()
     const QImage later = f.chart()->grab().toImage();
     QVERIFY(running != later);  // the trace moved left with the time
 
-    f.window->PushTestGo->click();
+    f.window->testTab()->PushTestGo->click();
     const QImage stopped = f.chart()->grab().toImage();
     f.clock.fixTicks(60 * 60);
     f.evaluation().refresh();
@@ -373,18 +373,18 @@ void TestHeadingEvaluation::followsAKnownMotion()
         for (double t = 0; t < seconds * 1000; t += 10) {
             port->step(10);
             clock.fixTicks(qint64(port->nowMs() * 60 / 1000));
-            w.TimerSerialControl_Action();
+            w.link()->TimerSerialControl_Action();
             if (until && until()) return true;
         }
         return false;
     };
-    QVERIFY(run(5, [&] { return w.mConnected && !w.mReadConfiguration; }));
-    QCOMPARE(w.RadioCompassMils->isChecked(), settings.headingUnit == 'm');
+    QVERIFY(run(5, [&] { return w.link()->mConnected && !w.link()->mReadConfiguration; }));
+    QCOMPARE(w.configurationTab()->RadioCompassMils->isChecked(), settings.headingUnit == 'm');
     w.TabMain->setCurrentIndex(kTestTab);
-    w.PushTestGo->click();
+    w.testTab()->PushTestGo->click();
     QVERIFY(run(2, [&] { return port->module().streaming(); }));
     run(20);
-    w.PushTestGo->click();
+    w.testTab()->PushTestGo->click();
 
     const double turn = settings.headingUnit == 'm' ? 6400 : 360;
     const HeadingStatistics& stats = w.headingEvaluation()->statistics();

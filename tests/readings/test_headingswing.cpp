@@ -27,7 +27,7 @@
 #include "scriptedprompter.h"
 #include "settings/calibrationreport.h"
 #include "steppedmoduleport.h"
-#include "ui/wdwmain.h"
+#include "windowparts.h"
 #include "windowfixture.h"
 
 namespace {
@@ -63,8 +63,8 @@ struct SwingWindow : WindowFixture {
     {
         for (double v : values) {
             clock.fixTicks(ticks);
-            window->mInputStr += "$C" + QByteArray::number(v, 'f', 1) + "*00\r\n";
-            window->TimerSerialControl_Action();
+            window->link()->mInputStr += "$C" + QByteArray::number(v, 'f', 1) + "*00\r\n";
+            window->link()->TimerSerialControl_Action();
             ticks += every;
         }
         return ticks;
@@ -125,26 +125,26 @@ private slots:
     {
         QFETCH(bool, singleCharacterHalt);
         SwingWindow f;
-        f.w().mReadConfiguration = true;  // the check box's handler stays quiet
-        f.w().CheckSingleCharacterHalt->setChecked(singleCharacterHalt);
-        f.w().mReadConfiguration = false;
+        f.w().link()->mReadConfiguration = true;  // the check box's handler stays quiet
+        f.w().configurationTab()->CheckSingleCharacterHalt->setChecked(singleCharacterHalt);
+        f.w().link()->mReadConfiguration = false;
         f.settle();
         const QByteArray halt = singleCharacterHalt ? "h" : "h\r";
         f.button("PushSwingGo")->click();
         QCOMPARE(f.port->takeWritten(), halt + "\r" + "ec=e\r");
         QCOMPARE(f.newLog(), QStringList{QStringLiteral("Started test mode.")});
         QCOMPARE(f.button("PushSwingGo")->text(), QStringLiteral("Stop"));
-        QVERIFY(f.w().mTestGoing);
+        QVERIFY(f.w().link()->mTestGoing);
         // The replies lead to "go" as for the Test tab.
-        f.w().mInputStr += "$ec=e*00\r\n";
-        f.w().TimerSerialControl_Action();
+        f.w().link()->mInputStr += "$ec=e*00\r\n";
+        f.w().link()->TimerSerialControl_Action();
         QCOMPARE(f.port->takeWritten(), QByteArray("em=d\r"));
         f.settle();
         f.button("PushSwingGo")->click();
         QCOMPARE(f.port->takeWritten(), halt);
         QCOMPARE(f.newLog(), QStringList{QStringLiteral("Stopped test mode.")});
         QCOMPARE(f.button("PushSwingGo")->text(), QStringLiteral("Go"));
-        QVERIFY(!f.w().mTestGoing);
+        QVERIFY(!f.w().link()->mTestGoing);
     }
 
     void leavingTheTabStopsTheStream()
@@ -156,7 +156,7 @@ private slots:
         QCOMPARE(f.newLog(), QStringList{QStringLiteral("Stopped test mode.")});
         QCOMPARE(f.button("PushSwingGo")->text(), QStringLiteral("Go"));
         QVERIFY(!f.swing().running());
-        QVERIFY(!f.w().mTestGoing);
+        QVERIFY(!f.w().link()->mTestGoing);
     }
 
     // A lost or reopened link ends the stream without a word to the module, and a take
@@ -180,11 +180,11 @@ private slots:
     void headingsGoToTheSwingOnly()
     {
         SwingWindow f;
-        const QString testDisplay = f.w().StaticReadingHeadingValue->text();
+        const QString testDisplay = f.w().testTab()->StaticReadingHeadingValue->text();
         f.go();
         f.headings({123.4}, 0);
         QCOMPARE(f.text("StaticSwingHeading"), QStringLiteral("123.4"));
-        QCOMPARE(f.w().StaticReadingHeadingValue->text(), testDisplay);
+        QCOMPARE(f.w().testTab()->StaticReadingHeadingValue->text(), testDisplay);
     }
 
     void takeAveragesTwoSecondsAsAngles()
@@ -289,9 +289,9 @@ private slots:
         QFETCH(bool, mils);
         QFETCH(double, reference);
         SwingWindow f;
-        f.w().mReadConfiguration = true;
-        (mils ? f.w().RadioCompassMils : f.w().RadioCompassDegrees)->setChecked(true);
-        f.w().mReadConfiguration = false;
+        f.w().link()->mReadConfiguration = true;
+        (mils ? f.w().configurationTab()->RadioCompassMils : f.w().configurationTab()->RadioCompassDegrees)->setChecked(true);
+        f.w().link()->mReadConfiguration = false;
         control<QComboBox>(f.w(), "PopupSwingReferences")->setCurrentIndex(5);
         QCOMPARE(f.text("StaticSwingNext"), QStringLiteral("Type the reference heading and press Take (press Go first)"));
         f.go();

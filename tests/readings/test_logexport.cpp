@@ -117,24 +117,24 @@ void TestLogExport::dataLogBytes()
     LoggerWindow lw;
     WdwMain& w = *lw.w;
     if (!words.isEmpty()) lw.selectWords(words);
-    lw.quietly([&] { w.RadioVaroMode->setChecked(true); });
-    w.m3AxisModule = true;
+    lw.quietly([&] { w.configurationTab()->RadioVaroMode->setChecked(true); });
+    w.link()->m3AxisModule = true;
     qint64 ticks = 100;
     for (const QByteArray& s : sentences) lw.log(s, ticks++);
-    w.mDataLogging = w.mDataLoggingNow = true;
+    w.link()->mDataLogging = w.link()->mDataLoggingNow = true;
     const QStringList entries = lw.events();
 
     const QString path = lw.prefsFolder.filePath(QStringLiteral("ZunoStudioLog"));
     const QStringList filesBefore = QDir(lw.prefsFolder.path()).entryList(QDir::Files | QDir::Hidden);
     lw.prompter.prepareSave(path);
-    w.PushDataLogExport->click();
+    w.dataLoggerTab()->PushDataLogExport->click();
     QCOMPARE(lw.prompter.lastDefaultName, QStringLiteral("ZunoStudioLog"));
     QCOMPARE(contents(path), file);
     // Exporting logs nothing, keeps the rows and leaves logging running.
     QVERIFY(lw.prompter.shown.isEmpty());
     QCOMPARE(lw.events(), entries);
     QCOMPARE(lw.model()->storedRowCount(), sentences.size());
-    QVERIFY(w.mDataLogging && w.mDataLoggingNow);
+    QVERIFY(w.link()->mDataLogging && w.link()->mDataLoggingNow);
     // The file and nothing else (no temporary file) was added.
     QCOMPARE(QDir(lw.prefsFolder.path()).entryList(QDir::Files | QDir::Hidden),
              QStringList(filesBefore + QStringList{"ZunoStudioLog"}));
@@ -144,7 +144,7 @@ void TestLogExport::cancelWritesNothing()
 {
     LoggerWindow lw;
     const QStringList before = QDir(lw.prefsFolder.path()).entryList(QDir::Files | QDir::Hidden);
-    for (QPushButton* button : {lw.w->PushDataLogExport, lw.w->PushSystemLogExport}) {
+    for (QPushButton* button : {lw.w->dataLoggerTab()->PushDataLogExport, lw.w->systemLogTab()->PushSystemLogExport}) {
         lw.prompter.prepareSave(QString());
         button->click();
     }
@@ -158,12 +158,12 @@ void TestLogExport::replacesAnExistingFile()
 {
     LoggerWindow lw;
     lw.selectWords({0});
-    lw.quietly([&] { lw.w->RadioVaroMode->setChecked(true); });
+    lw.quietly([&] { lw.w->configurationTab()->RadioVaroMode->setChecked(true); });
     lw.log("$C9X*\r\n", 5);
     const QString path = lw.prefsFolder.filePath(QStringLiteral("old.txt"));
     write(path, QByteArray(10000, 'x'));
     lw.prompter.prepareSave(path);
-    lw.w->PushDataLogExport->click();
+    lw.w->dataLoggerTab()->PushDataLogExport->click();
     QCOMPARE(contents(path), QByteArray("Ticks\tHeading\t\n000000005\t9\t\n"));
     QVERIFY(lw.prompter.shown.isEmpty());
 }
@@ -205,7 +205,7 @@ void TestLogExport::failedWriteKeepsTheOldFile()
         std::unique_ptr<FullDisk> full;
         if (failure == QLatin1String("read-only")) readOnly = std::make_unique<UnwritableFolder>(folder);
         if (failure == QLatin1String("full")) full = std::make_unique<FullDisk>();
-        lw.w->PushDataLogExport->click();
+        lw.w->dataLoggerTab()->PushDataLogExport->click();
     }
 
     QCOMPARE(lw.prompter.shown.size(), 1);
@@ -224,7 +224,7 @@ void TestLogExport::systemLogInDisplayedOrder()
 {
     LoggerWindow lw;
     WdwMain& w = *lw.w;
-    QTreeWidget* log = w.ListSystemLog;
+    QTreeWidget* log = w.systemLogTab()->ListSystemLog;
     while (log->topLevelItemCount() > 0) delete log->takeTopLevelItem(0);
     lw.clock.fixNow(QDateTime(QDate(2024, 3, 7), QTime(9, 5, 2)));
     w.NewSystemLogEvent(QStringLiteral("Stopped data logging."));
@@ -234,7 +234,7 @@ void TestLogExport::systemLogInDisplayedOrder()
 
     const QString unsorted = lw.prefsFolder.filePath(QStringLiteral("unsorted"));
     lw.prompter.prepareSave(unsorted);
-    w.PushSystemLogExport->click();
+    w.systemLogTab()->PushSystemLogExport->click();
     QCOMPARE(lw.prompter.lastDefaultName, QStringLiteral("ZunoStudioSystemLog"));
     QCOMPARE(contents(unsorted), QByteArray("Time Stamp\tEvent\t\n"
                                             "2024-03-07 09:05:02\tStopped data logging.\t\n"
@@ -245,7 +245,7 @@ void TestLogExport::systemLogInDisplayedOrder()
     log->sortByColumn(1, Qt::AscendingOrder);
     const QString sorted = lw.prefsFolder.filePath(QStringLiteral("sorted"));
     lw.prompter.prepareSave(sorted);
-    w.PushSystemLogExport->click();
+    w.systemLogTab()->PushSystemLogExport->click();
     QCOMPARE(contents(sorted), QByteArray("Time Stamp\tEvent\t\n"
                                           "2024-03-07 09:05:03\tCleared data log.\t\n"
                                           "2024-03-07 09:05:03\tStarted data logging.\t\n"

@@ -79,19 +79,19 @@ void TestOpenGLProbe::windowOpensBeforeTheAnswer()
     WdwMain& window = *fixture.window;
     QVERIFY(!openGLKnown());
     QVERIFY(fixture.prompter.shown.isEmpty());
-    QCOMPARE(window.m3DModel, -1);
-    QVERIFY(window.View3DHelicopter);
+    QCOMPARE(window.testTab()->m3DModel, -1);
+    QVERIFY(window.testTab()->View3DHelicopter);
 
     // ...and hears the answer from the event loop.
     gate.open();
     QTRY_VERIFY(openGLKnown());
     if (available) {
-        QTRY_VERIFY(window.m3DModel >= 0);
-        QVERIFY(window.mArrowModel >= 0);
+        QTRY_VERIFY(window.testTab()->m3DModel >= 0);
+        QVERIFY(window.testTab()->mArrowModel >= 0);
         QVERIFY(fixture.prompter.shown.isEmpty());
     } else {
         QTRY_COMPARE(fixture.prompter.shown, QStringList{kMissing});
-        QCOMPARE(window.m3DModel, -1);
+        QCOMPARE(window.testTab()->m3DModel, -1);
     }
     QCOMPARE(openGLAvailable(), available);
     QTRY_VERIFY(reaped(child));

@@ -21,7 +21,7 @@
 #include "scriptedprompter.h"
 #include "settings/calibrationreport.h"
 #include "steppedmoduleport.h"
-#include "ui/wdwmain.h"
+#include "windowparts.h"
 
 namespace {
 
@@ -88,7 +88,7 @@ void TestSwingTurntable::swingBeforeAndAfterCalibration()
         for (double t = 0; t < seconds * 1000; t += 10) {
             port->step(10);
             clock.fixTicks(qint64(port->nowMs() * 60 / 1000));
-            w.TimerSerialControl_Action();
+            w.link()->TimerSerialControl_Action();
             if (until && until()) return true;
         }
         return false;
@@ -109,7 +109,7 @@ void TestSwingTurntable::swingBeforeAndAfterCalibration()
         QVERIFY(run(1, [&] { return !port->module().streaming(); }));
     };
 
-    QVERIFY(run(5, [&] { return w.mConnected && !w.mReadConfiguration; }));
+    QVERIFY(run(5, [&] { return w.link()->mConnected && !w.link()->mReadConfiguration; }));
     const int accuracy = tabOf(w, QStringLiteral("Accuracy"));
     w.TabMain->setCurrentIndex(accuracy);
     auto* turntable = static_cast<QCheckBox*>(find("CheckSwingTurntable"));
@@ -138,10 +138,10 @@ void TestSwingTurntable::swingBeforeAndAfterCalibration()
 
     // The Calibration tab's view of the same module, then its calibration.
     w.TabMain->setCurrentIndex(2);
-    w.PushCalibrationStart->click();
+    w.calibrationTab()->PushCalibrationStart->click();
     run(10);
-    w.PushCalibrationStart->click();
-    QVERIFY(run(5, [&] { return !w.mUserCalibration && port->module().settings().calibrated; }));
+    w.calibrationTab()->PushCalibrationStart->click();
+    QVERIFY(run(5, [&] { return !w.link()->mUserCalibration && port->module().settings().calibrated; }));
     const double worstUncorrected = w.calibrationReport()->analysis().worstErrorDegrees;
     QVERIFY(worstUncorrected > 5);
     const QString figures = QStringLiteral("swing: largest %1, curve peak %2; calibration tab: worst uncorrected %3")

@@ -35,19 +35,19 @@ void TestView3DMissing::windowSaysSoOnceAndCarriesOn()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(fixture.prompter.shown, QStringList{"You need to install QuickDraw 3D or Quesa!"});
-    QCOMPARE(window.m3DModel, -1);
-    QCOMPARE(window.mArrowModel, -1);
+    QCOMPARE(window.testTab()->m3DModel, -1);
+    QCOMPARE(window.testTab()->mArrowModel, -1);
 
     // The Test tab with its empty view, headings, and the tabs again: nothing more is said.
     window.TabMain->setCurrentIndex(3);
     QCOMPARE(window.TabMain->currentIndex(), 3);
-    QCOMPARE(window.View3DHelicopter->size(), QSize(378, 414));
-    for (float heading : {0.f, 90.f, 450.f}) window.Update3DModel(heading, 0, 0);
+    QCOMPARE(window.testTab()->View3DHelicopter->size(), QSize(378, 414));
+    for (float heading : {0.f, 90.f, 450.f}) window.testTab()->Update3DModel(heading, 0, 0);
     window.TabMain->setCurrentIndex(5);
     QCOMPARE(window.TabMain->currentIndex(), 5);
-    QCOMPARE(window.View3DHelicopter->size(), QSize(1, 1));
+    QCOMPARE(window.testTab()->View3DHelicopter->size(), QSize(1, 1));
     window.TabMain->setCurrentIndex(3);
-    QCOMPARE(window.View3DHelicopter->size(), QSize(378, 414));
+    QCOMPARE(window.testTab()->View3DHelicopter->size(), QSize(378, 414));
     QTest::qWait(50);
     QCOMPARE(fixture.prompter.shown.size(), 1);
 }

@@ -17,7 +17,7 @@
 #include "link/portlist.h"
 #include "readings/view3d_gl.h"
 #include "scriptedprompter.h"
-#include "ui/wdwmain.h"
+#include "windowparts.h"
 
 namespace {
 
@@ -107,7 +107,7 @@ void TestView3DPicture::initTestCase()
     env.preferencesFolder = mFolder.path();
     env.view3DFactory = createOpenGLView;
     mWindow = std::make_unique<WdwMain>(env);
-    QTRY_VERIFY(mWindow->m3DModel >= 0);
+    QTRY_VERIFY(mWindow->testTab()->m3DModel >= 0);
     QVERIFY(mPrompter.shown.isEmpty());
     mWindow->move(0, 0);
     mWindow->show();
@@ -127,7 +127,7 @@ void TestView3DPicture::cleanupTestCase()
 
 QRect TestView3DPicture::viewArea() const
 {
-    QWidget* view = mWindow->View3DHelicopter;
+    QWidget* view = mWindow->testTab()->View3DHelicopter;
     return {view->mapToGlobal(QPoint(0, 0)), view->size()};
 }
 
@@ -149,7 +149,7 @@ QImage TestView3DPicture::settledGrab(const QRect& area)
 
 void TestView3DPicture::showHeading(float heading)
 {
-    mWindow->Update3DModel(heading, 0, 0);
+    mWindow->testTab()->Update3DModel(heading, 0, 0);
 }
 
 void TestView3DPicture::modelIsDrawn()
@@ -157,7 +157,7 @@ void TestView3DPicture::modelIsDrawn()
     showHeading(0);
     const QImage image = settledGrab(mShownArea);
     // The sky is the window's colour, and the models cover a fair part of it.
-    const QRgb window = mWindow->WindowBackgroundColour().rgb();
+    const QRgb window = mWindow->testTab()->WindowBackgroundColour().rgb();
     QVERIFY(!differs(image.pixel(0, 0), window));
     QVERIFY(!differs(image.pixel(image.width() - 1, image.height() - 1), window));
     const double covered = fractionUnlike(image, window);
@@ -213,7 +213,7 @@ void TestView3DPicture::framesOnlyWhenSomethingChanged()
     showHeading(10);
     settledGrab(mShownArea);
     PaintCounter counter;
-    mWindow->View3DHelicopter->installEventFilter(&counter);
+    mWindow->testTab()->View3DHelicopter->installEventFilter(&counter);
     QTest::qWait(400);
     QCOMPARE(counter.paints, 0);  // a still scene draws nothing
 
@@ -242,7 +242,7 @@ void TestView3DPicture::framesOnlyWhenSomethingChanged()
     QTest::qWait(150);
     QCOMPARE(counter.paints, 0);
     mWindow->TabMain->setCurrentIndex(kTestTab);
-    mWindow->View3DHelicopter->removeEventFilter(&counter);
+    mWindow->testTab()->View3DHelicopter->removeEventFilter(&counter);
 }
 
 void TestView3DPicture::otherTabsHideTheView_data()
@@ -263,7 +263,7 @@ void TestView3DPicture::otherTabsHideTheView()
     mWindow->view3D()->setBackgroundColor(QColor(0, 0, 255));
     mWindow->TabMain->setCurrentIndex(tab);
     QCOMPARE(mWindow->TabMain->currentIndex(), tab);
-    QCOMPARE(mWindow->View3DHelicopter->size(), QSize(1, 1));
+    QCOMPARE(mWindow->testTab()->View3DHelicopter->size(), QSize(1, 1));
     const QImage other = settledGrab(mShownArea);
     QCOMPARE(bodyPixels(other), 0);
     QVERIFY2(differingFraction(shown, other) > 0.02, "the other tab shows the 3D picture");
@@ -271,7 +271,7 @@ void TestView3DPicture::otherTabsHideTheView()
     mWindow->TabMain->setCurrentIndex(kTestTab);
     QCOMPARE(viewArea(), mShownArea);
     const QImage back = settledGrab(mShownArea);
-    QVERIFY(!differs(back.pixel(0, 0), mWindow->WindowBackgroundColour().rgb()));
+    QVERIFY(!differs(back.pixel(0, 0), mWindow->testTab()->WindowBackgroundColour().rgb()));
     const double changed = differingFraction(shown, back);
     QVERIFY2(changed < 0.002, qPrintable(QString::number(changed)));
 }
@@ -302,10 +302,10 @@ void TestView3DPicture::processorDrawsWhatOpenGLDraws()
         QVERIFY(QTest::qWaitForWindowExposed(mByOpenGL.get()));
         mByOpenGL->TabMain->setCurrentIndex(kTestTab);
     }
-    mWindow->Update3DModel(heading, 0, 0);
-    mByOpenGL->Update3DModel(heading, 0, 0);
-    const QImage processor = mWindow->View3DHelicopter->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage openGL = mByOpenGL->View3DHelicopter->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    mWindow->testTab()->Update3DModel(heading, 0, 0);
+    mByOpenGL->testTab()->Update3DModel(heading, 0, 0);
+    const QImage processor = mWindow->testTab()->View3DHelicopter->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage openGL = mByOpenGL->testTab()->View3DHelicopter->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(processor.size(), openGL.size());
     QVERIFY(bodyPixels(processor) > 500);
     // For looking at them: DRAVIK_VIEW3D_PICTURES=folder keeps both pictures.

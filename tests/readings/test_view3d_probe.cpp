@@ -56,14 +56,14 @@ void TestView3DProbe::driverLoadsOnlyToDraw()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     // The window built the scene and said nothing of missing 3D...
     QVERIFY(fixture.prompter.shown.isEmpty());
-    QVERIFY(window.m3DModel >= 0);
+    QVERIFY(window.testTab()->m3DModel >= 0);
     // ...and, opened on another tab, has not loaded the driver.
     QVERIFY(window.TabMain->currentIndex() != 3);
     QVERIFY(!openGLDriverLoaded());
 
     window.TabMain->setCurrentIndex(3);
-    window.Update3DModel(30, 0, 0);
-    const QImage frame = window.View3DHelicopter->grab().toImage();
+    window.testTab()->Update3DModel(30, 0, 0);
+    const QImage frame = window.testTab()->View3DHelicopter->grab().toImage();
     QVERIFY(!frame.isNull());
     if (loads) {
         QTRY_VERIFY(openGLDriverLoaded());

@@ -8,7 +8,7 @@
 #include "fixedclock.h"
 #include "link/portlist.h"
 #include "scriptedprompter.h"
-#include "ui/wdwmain.h"
+#include "windowparts.h"
 
 namespace {
 
@@ -141,9 +141,9 @@ void TestView3DHelicopter::openBuildsTheScene()
         {"background", -1, {}},    {"redraw", -1, {}},
     };
     QVERIFY2(same(f.view->calls, expected), qPrintable(describe(f.view->calls)));
-    QCOMPARE(f.window->m3DModel, 0);
-    QCOMPARE(f.window->mArrowModel, 1);
-    QCOMPARE(f.view->backgrounds, QList<QColor>{f.window->WindowBackgroundColour()});
+    QCOMPARE(f.window->testTab()->m3DModel, 0);
+    QCOMPARE(f.window->testTab()->mArrowModel, 1);
+    QCOMPARE(f.view->backgrounds, QList<QColor>{f.window->testTab()->WindowBackgroundColour()});
     QVERIFY(f.prompter.shown.isEmpty());
 
     // Both objects take their shape from the helicopter model kept in the resources,
@@ -153,8 +153,8 @@ void TestView3DHelicopter::openBuildsTheScene()
     const QByteArray model = resource.readAll();
     QVERIFY(model.contains("\nf "));
     QCOMPARE(f.view->modelTexts, (QList<QByteArray>{model, model}));
-    QCOMPARE(f.window->Helicopter(), model);
-    QCOMPARE(f.window->Helicopter().constData(), f.window->Helicopter().constData());
+    QCOMPARE(f.window->testTab()->Helicopter(), model);
+    QCOMPARE(f.window->testTab()->Helicopter().constData(), f.window->testTab()->Helicopter().constData());
 }
 
 void TestView3DHelicopter::readingsTurnTheModels_data()
@@ -194,9 +194,9 @@ void TestView3DHelicopter::readingsTurnTheModels()
     Fixture f(Fixture::Facility::Present);
     f.view->calls.clear();
     f.view->backgrounds.clear();
-    f.window->Update3DModel(heading, pitch, roll);
+    f.window->testTab()->Update3DModel(heading, pitch, roll);
     QVERIFY2(same(f.view->calls, expected), qPrintable(describe(f.view->calls)));
-    QCOMPARE(f.view->backgrounds, QList<QColor>{f.window->WindowBackgroundColour()});
+    QCOMPARE(f.view->backgrounds, QList<QColor>{f.window->testTab()->WindowBackgroundColour()});
 }
 
 void TestView3DHelicopter::withoutThe3DFacility_data()
@@ -212,14 +212,14 @@ void TestView3DHelicopter::withoutThe3DFacility()
     Fixture f{Fixture::Facility(facility)};
 
     QCOMPARE(f.prompter.shown, QStringList{"You need to install QuickDraw 3D or Quesa!"});
-    QCOMPARE(f.window->m3DModel, -1);
-    QCOMPARE(f.window->mArrowModel, -1);
-    QVERIFY(f.window->View3DHelicopter);
+    QCOMPARE(f.window->testTab()->m3DModel, -1);
+    QCOMPARE(f.window->testTab()->mArrowModel, -1);
+    QVERIFY(f.window->testTab()->View3DHelicopter);
     if (f.view) QVERIFY2(f.view->calls.isEmpty(), qPrintable(describe(f.view->calls)));
 
     // Readings keep coming in test mode; they turn nothing and fail nowhere.
-    f.window->Update3DModel(90, 10, 200);
-    f.window->Update3DModel(-1, 0, 0);
+    f.window->testTab()->Update3DModel(90, 10, 200);
+    f.window->testTab()->Update3DModel(-1, 0, 0);
     if (f.view) QVERIFY2(f.view->calls.isEmpty(), qPrintable(describe(f.view->calls)));
     QCOMPARE(f.prompter.shown.size(), 1);
 }

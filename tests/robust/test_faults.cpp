@@ -122,12 +122,12 @@ private:
 void connectThroughPort(WindowFixture& f)
 {
     WdwMain& w = *f.window;
-    w.PopupSerialPort->setCurrentIndex(0);
+    w.connectionTab()->PopupSerialPort->setCurrentIndex(0);
     QVERIFY(f.port->isOpen());
     QVERIFY(f.port->deliver("$h*\r\n"));
-    QTRY_VERIFY(w.mConnected);
-    w.mReadConfiguration = false;
-    w.mSetModuleBaudRate = true;
+    QTRY_VERIFY(w.link()->mConnected);
+    w.link()->mReadConfiguration = false;
+    w.connectionTab()->mSetModuleBaudRate = true;
     f.settle();
 }
 
@@ -137,7 +137,7 @@ void arrive(WindowFixture& f, const QByteArray& bytes)
     QVERIFY(f.port->deliver(bytes));
     QCoreApplication::sendPostedEvents();
     QCOMPARE(f.port->unreadCount(), 0);
-    f.window->TimerSerialControl_Action();
+    f.window->link()->TimerSerialControl_Action();
 }
 
 // Counts the timer events and queued calls the application handles while it idles.
@@ -185,7 +185,7 @@ void TestFaults::preferencesUnwritable()
     QFETCH(bool, full);
     WindowFixture f;
     f.ports.add(std::make_unique<ScriptedPort>("ttyOTHER"));
-    f.window->PopupSerialPort_Open();
+    f.window->connectionTab()->PopupSerialPort_Open();
     const QString folder = f.prefsFolder.path();
     const QString path = QDir(folder).filePath("DravikStudio.pref");
     const QByteArray old = "SERIALPORT:999\nBAUDRATE:8\nCONTRAST:TRUE\nAUTOSCROLL:FALSE\nDATA:\n";
@@ -200,7 +200,7 @@ void TestFaults::preferencesUnwritable()
         if (!place.holds()) QSKIP("this process writes into read-only folders");
         WdwMain& w = *f.window;
         f.settle();
-        w.PopupSerialPort->setCurrentIndex(1);
+        w.connectionTab()->PopupSerialPort->setCurrentIndex(1);
         const QStringList log = f.newLog();
         QCOMPARE(log.size(), 2);
         QVERIFY2(log[0].startsWith(lead) && log[0].size() > lead.size(), qPrintable(log[0]));
@@ -240,17 +240,17 @@ void TestFaults::exportFails()
     connectThroughPort(f);
     if (QTest::currentTestFailed()) return;
     // Enough rows that the file outgrows the full disk's room.
-    QTreeWidgetItem* compass = w.ListData->topLevelItem(0);
+    QTreeWidgetItem* compass = w.dataLoggerTab()->ListData->topLevelItem(0);
     compass->setSelected(true);
-    w.PushDataLogGo->click();
+    w.dataLoggerTab()->PushDataLogGo->click();
     arrive(f, "$sdo=t*\r\n");
-    QVERIFY(w.mDataLoggingNow);
+    QVERIFY(w.link()->mDataLoggingNow);
     QByteArray sentences;
     for (int i = 0; i < 200; ++i) sentences += "$C" + QByteArray::number(i) + ".5*\r\n";
     arrive(f, sentences);
     QCOMPARE(w.dataLogModel()->storedRowCount(), 200);
     for (int i = 0; i < 50; ++i) w.NewSystemLogEvent(QStringLiteral("filler entry %1").arg(i));
-    const int logRows = w.ListSystemLog->topLevelItemCount();
+    const int logRows = w.systemLogTab()->ListSystemLog->topLevelItemCount();
 
     QTemporaryDir place;
     const QString target = QDir(place.path()).filePath(dataLog ? "ZunoStudioLog" : "ZunoStudioSystemLog");
@@ -265,9 +265,9 @@ void TestFaults::exportFails()
         if (!blocked.holds()) QSKIP("this process writes into read-only folders");
         f.prompter.prepareSave(target);
         if (dataLog)
-            w.PushDataLogExport->click();
+            w.dataLoggerTab()->PushDataLogExport->click();
         else
-            w.PushSystemLogExport->click();
+            w.systemLogTab()->PushSystemLogExport->click();
     }
 
     QCOMPARE(f.prompter.shown.size(), 1);
@@ -279,8 +279,8 @@ void TestFaults::exportFails()
     QCOMPARE(file.readAll(), old);
     QCOMPARE(QDir(place.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
     QCOMPARE(w.dataLogModel()->storedRowCount(), 200);
-    QCOMPARE(w.ListSystemLog->topLevelItemCount(), logRows);
-    QVERIFY(w.mDataLogging);
+    QCOMPARE(w.systemLogTab()->ListSystemLog->topLevelItemCount(), logRows);
+    QVERIFY(w.link()->mDataLogging);
 }
 
 void TestFaults::garbageFlood_data()
@@ -303,18 +303,18 @@ void TestFaults::garbageFlood()
     WindowFixture f;
     WdwMain& w = *f.window;
     if (mode == "waiting") {
-        w.PopupSerialPort->setCurrentIndex(0);
+        w.connectionTab()->PopupSerialPort->setCurrentIndex(0);
         f.settle();
     } else {
         connectThroughPort(f);
     if (QTest::currentTestFailed()) return;
-        if (mode == "test") w.PushTestGo->click();
+        if (mode == "test") w.testTab()->PushTestGo->click();
         if (mode == "calibration") {
-            w.PushCalibrationStart->click();
+            w.calibrationTab()->PushCalibrationStart->click();
             arrive(f, "$mpcal=e*\r\n");
         }
     }
-    const int logRows = w.ListSystemLog->topLevelItemCount();
+    const int logRows = w.systemLogTab()->ListSystemLog->topLevelItemCount();
     const QByteArray sentBefore = f.port->written();
 
     constexpr qsizetype kLimit = 64 * 1024;
@@ -332,25 +332,25 @@ void TestFaults::garbageFlood()
         }
         QVERIFY(f.port->deliver(chunk));
         QCoreApplication::sendPostedEvents();
-        w.TimerSerialControl_Action();
+        w.link()->TimerSerialControl_Action();
         delivered += chunk.size();
-        largest = qMax(largest, w.mInputStr.size());
-        largestCapacity = qMax(largestCapacity, w.mInputStr.capacity());
-        QVERIFY(!w.mInputStr.contains('\r'));
+        largest = qMax(largest, w.link()->mInputStr.size());
+        largestCapacity = qMax(largestCapacity, w.link()->mInputStr.capacity());
+        QVERIFY(!w.link()->mInputStr.contains('\r'));
     }
     QVERIFY2(largest <= kLimit, qPrintable(QString::number(largest)));
     // Emptied, not merely shortened: the buffer does not keep a large block around.
     QVERIFY2(largestCapacity <= 2 * kLimit, qPrintable(QString::number(largestCapacity)));
-    QCOMPARE(w.ListSystemLog->topLevelItemCount(), logRows);
+    QCOMPARE(w.systemLogTab()->ListSystemLog->topLevelItemCount(), logRows);
     QCOMPARE(f.port->written(), sentBefore);
     QCOMPARE(w.dataLogModel()->storedRowCount(), 0);
-    QCOMPARE(w.mUserCalDataCount, 0);
+    QCOMPARE(w.calibrationTab()->mUserCalDataCount, 0);
     QCOMPARE(f.prompter.shown, QStringList());
 
     // The module comes back at the right rate: the very next line is understood.
     if (mode == "test") {
         arrive(f, "\r$C123.4*\r\n");
-        QCOMPARE(w.mHeading, 123.4f);
+        QCOMPARE(w.testTab()->mHeading, 123.4f);
     }
 }
 
@@ -376,27 +376,27 @@ void TestFaults::neverAnswers()
     WindowFixture f;
     WdwMain& w = *f.window;
     if (sequence == "handshake") {
-        w.PopupSerialPort->setCurrentIndex(0);
+        w.connectionTab()->PopupSerialPort->setCurrentIndex(0);
     } else {
-        w.PopupSerialPort->setCurrentIndex(0);
+        w.connectionTab()->PopupSerialPort->setCurrentIndex(0);
         arrive(f, "$h*\r\n");
-        QVERIFY(w.mConnected);
+        QVERIFY(w.link()->mConnected);
         if (sequence != "configuration") {
-            w.mReadConfiguration = false;
+            w.link()->mReadConfiguration = false;
             f.port->takeWritten();
         }
-        if (sequence == "test") w.PushTestGo->click();
-        if (sequence == "logging") w.PushDataLogGo->click();
-        if (sequence.startsWith("calibration")) w.PushCalibrationStart->click();
+        if (sequence == "test") w.testTab()->PushTestGo->click();
+        if (sequence == "logging") w.dataLoggerTab()->PushDataLogGo->click();
+        if (sequence.startsWith("calibration")) w.calibrationTab()->PushCalibrationStart->click();
         if (sequence == "calibration stop") {
             arrive(f, "$mpcal=e*\r\n$X1Y2*\r\n");
             f.port->takeWritten();
-            w.PushCalibrationStart->click();
+            w.calibrationTab()->PushCalibrationStart->click();
         }
     }
     QVERIFY2(f.port->written().endsWith(stallsAfter), qPrintable(QString::fromLatin1(f.port->written())));
     f.settle();
-    const int logRows = w.ListSystemLog->topLevelItemCount();
+    const int logRows = w.systemLogTab()->ListSystemLog->topLevelItemCount();
 
     EventCounter counter;
     qApp->installEventFilter(&counter);
@@ -405,24 +405,24 @@ void TestFaults::neverAnswers()
     qApp->removeEventFilter(&counter);
 
     QCOMPARE(f.port->written(), QByteArray());
-    QCOMPARE(w.ListSystemLog->topLevelItemCount(), logRows);
-    QCOMPARE(w.mInputStr, QByteArray());
-    QVERIFY(!w.TimerEvent->isActive());
-    QVERIFY(!w.TimerSerialActivity->isActive());
+    QCOMPARE(w.systemLogTab()->ListSystemLog->topLevelItemCount(), logRows);
+    QCOMPARE(w.link()->mInputStr, QByteArray());
+    QVERIFY(!w.link()->TimerEvent->isActive());
+    QVERIFY(!w.link()->TimerSerialActivity->isActive());
     for (QTimer* timer : w.findChildren<QTimer*>())
-        if (timer->isActive() && timer != w.TimerSerialControl)
+        if (timer->isActive() && timer != w.link()->TimerSerialControl)
             QVERIFY2(timer->interval() >= 100 || timer->isSingleShot(), qPrintable(timer->objectName()));
     // The dispatcher ticks about every 10 ms; a timer that spins would be heard
     // thousands of times in half a second.
     QVERIFY2(counter.timerEvents <= 2 * kIdleMs / 10 + 20, qPrintable(QString::number(counter.timerEvents)));
     QVERIFY2(counter.queuedCalls <= 10, qPrintable(QString::number(counter.queuedCalls)));
 
-    w.PushButton1->click();
+    w.connectionTab()->PushButton1->click();
     QCOMPARE(f.port->takeWritten(), QByteArray("h\r"));
-    QCOMPARE(w.mReadConfiguration, true);
+    QCOMPARE(w.link()->mReadConfiguration, true);
     QCOMPARE(f.newLog().last(), QString("Opened serial port ttyTEST"));
     arrive(f, "$h*\r\n");
-    QVERIFY(w.mConnected);
+    QVERIFY(w.link()->mConnected);
     QCOMPARE(f.port->takeWritten(), QByteArray("b?\r"));
 }
 
@@ -439,12 +439,12 @@ void TestFaults::destroyedWhileEditing()
     w.show();
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    w.EditDeclination->setFocus(Qt::MouseFocusReason);
-    QTRY_VERIFY(w.EditDeclination->hasFocus());
-    w.EditDeclination->setText("12.5");
+    w.configurationTab()->EditDeclination->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(w.configurationTab()->EditDeclination->hasFocus());
+    w.configurationTab()->EditDeclination->setText("12.5");
     f.settle();
 
-    QTreeWidget* log = w.ListSystemLog;
+    QTreeWidget* log = w.systemLogTab()->ListSystemLog;
     int entries = log->topLevelItemCount();
     QObject::connect(log->model(), &QAbstractItemModel::rowsInserted, log, [&entries] { ++entries; });
     const int before = entries;
@@ -474,26 +474,26 @@ void TestFaults::calibrationGarbage()
     WdwMain& w = *f.window;
     connectThroughPort(f);
     if (QTest::currentTestFailed()) return;
-    w.PushCalibrationStart->click();
+    w.calibrationTab()->PushCalibrationStart->click();
     arrive(f, "$mpcal=e*\r\n" + sentences);
-    QCOMPARE(w.mUserCalDataCount, points);
+    QCOMPARE(w.calibrationTab()->mUserCalDataCount, points);
 
-    const int width = w.CanvasUserCalGraph->width() - 1;
-    const int height = w.CanvasUserCalGraph->height() - 1;
-    const calgraph::Scaling s = calgraph::scale(w.mUserCalDataX.constData(), w.mUserCalDataY.constData(),
-                                                w.mUserCalDataCount);
-    for (int k = 0; k < w.mUserCalDataCount; ++k) {
-        QVERIFY(std::isfinite(w.mUserCalDataX[k]) && std::isfinite(w.mUserCalDataY[k]));
-        const QPoint p = calgraph::pixel(s, w.mUserCalDataX[k], w.mUserCalDataY[k], width, height);
+    const int width = w.calibrationTab()->CanvasUserCalGraph->width() - 1;
+    const int height = w.calibrationTab()->CanvasUserCalGraph->height() - 1;
+    const calgraph::Scaling s = calgraph::scale(w.calibrationTab()->mUserCalDataX.constData(), w.calibrationTab()->mUserCalDataY.constData(),
+                                                w.calibrationTab()->mUserCalDataCount);
+    for (int k = 0; k < w.calibrationTab()->mUserCalDataCount; ++k) {
+        QVERIFY(std::isfinite(w.calibrationTab()->mUserCalDataX[k]) && std::isfinite(w.calibrationTab()->mUserCalDataY[k]));
+        const QPoint p = calgraph::pixel(s, w.calibrationTab()->mUserCalDataX[k], w.calibrationTab()->mUserCalDataY[k], width, height);
         QVERIFY2(p.x() >= -width && p.x() <= 2 * width && p.y() >= -height && p.y() <= 2 * height,
                  qPrintable(QStringLiteral("point %1 at %2, %3").arg(k).arg(p.x()).arg(p.y())));
     }
     // Painting returns (a line from a point at INT_MIN would not), and shows the trace
     // where it enters the plot (the canvas alone: its grid lines are controls above it).
-    QImage picture(w.CanvasUserCalGraph->size(), QImage::Format_ARGB32_Premultiplied);
+    QImage picture(w.calibrationTab()->CanvasUserCalGraph->size(), QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::transparent);
-    w.CanvasUserCalGraph->render(&picture, QPoint(), QRegion(), QWidget::RenderFlags());
-    const QPoint first = calgraph::edgePixel(s, w.mUserCalDataX[0], w.mUserCalDataY[0], width, height);
+    w.calibrationTab()->CanvasUserCalGraph->render(&picture, QPoint(), QRegion(), QWidget::RenderFlags());
+    const QPoint first = calgraph::edgePixel(s, w.calibrationTab()->mUserCalDataX[0], w.calibrationTab()->mUserCalDataY[0], width, height);
     QCOMPARE(QColor(picture.pixel(first)).rgb(), qRgb(0, 0, 255));
 }
 

@@ -11,7 +11,7 @@
 #include "paintcounter.h"
 #include "scriptedprompter.h"
 #include "ui/controls.h"
-#include "ui/wdwmain.h"
+#include "windowparts.h"
 
 class TestCalibrationGraph : public QObject {
     Q_OBJECT
@@ -48,16 +48,16 @@ WdwMainEnvironment TestCalibrationGraph::environment()
 void TestCalibrationGraph::init()
 {
     mWindow = std::make_unique<WdwMain>(environment());
-    mWindow->CanvasUserCalGraph->setGeometry(0, 0, 449, 449);
+    mWindow->calibrationTab()->CanvasUserCalGraph->setGeometry(0, 0, 449, 449);
 }
 
 void TestCalibrationGraph::cleanup() { mWindow.reset(); }
 
 void TestCalibrationGraph::setPoints(const QVector<float>& x, const QVector<float>& y)
 {
-    mWindow->mUserCalDataX = x;
-    mWindow->mUserCalDataY = y;
-    mWindow->mUserCalDataCount = int(x.size());
+    mWindow->calibrationTab()->mUserCalDataX = x;
+    mWindow->calibrationTab()->mUserCalDataY = y;
+    mWindow->calibrationTab()->mUserCalDataCount = int(x.size());
 }
 
 QImage TestCalibrationGraph::paintGraph()
@@ -66,7 +66,7 @@ QImage TestCalibrationGraph::paintGraph()
     image.fill(Qt::transparent);
     // The canvas's own painting only: the two grid lines that lie inside it are
     // controls of the layout, not the graph.
-    mWindow->CanvasUserCalGraph->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    mWindow->calibrationTab()->CanvasUserCalGraph->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
     return image;
 }
 
@@ -88,34 +88,34 @@ void TestCalibrationGraph::pointsLandOnExpectedPixels()
     QCOMPARE(qAlpha(image.pixel(100, 100)), 0);
     QCOMPARE(qAlpha(image.pixel(224, 300)), 0);
 
-    QCOMPARE(mWindow->UserCalGraphY[0]->text(), QString("0.00"));
-    QCOMPARE(mWindow->UserCalGraphY[7]->text(), QString("14.00"));
-    QCOMPARE(mWindow->UserCalGraphX[0]->text(), QString("0.00"));
-    QCOMPARE(mWindow->UserCalGraphX[14]->text(), QString("14.00"));
+    QCOMPARE(mWindow->calibrationTab()->UserCalGraphY[0]->text(), QString("0.00"));
+    QCOMPARE(mWindow->calibrationTab()->UserCalGraphY[7]->text(), QString("14.00"));
+    QCOMPARE(mWindow->calibrationTab()->UserCalGraphX[0]->text(), QString("0.00"));
+    QCOMPARE(mWindow->calibrationTab()->UserCalGraphX[14]->text(), QString("14.00"));
 }
 
 void TestCalibrationGraph::fewerThanTwoPointsDrawNothingAndKeepLabels()
 {
     setPoints({-3, 11}, {2, 16});
     paintGraph();
-    QCOMPARE(mWindow->UserCalGraphY[0]->text(), QString("-3.00"));
+    QCOMPARE(mWindow->calibrationTab()->UserCalGraphY[0]->text(), QString("-3.00"));
 
-    mWindow->mUserCalDataCount = 1;  // as after Clear and one new point
+    mWindow->calibrationTab()->mUserCalDataCount = 1;  // as after Clear and one new point
     const QImage image = paintGraph();
     for (int y = 0; y < 449; y += 7)
         for (int x = 0; x < 449; x += 7) QCOMPARE(qAlpha(image.pixel(x, y)), 0);
-    QCOMPARE(mWindow->UserCalGraphY[0]->text(), QString("-3.00"));
+    QCOMPARE(mWindow->calibrationTab()->UserCalGraphY[0]->text(), QString("-3.00"));
 }
 
 void TestCalibrationGraph::onlyPointsBelowTheCountAreDrawn()
 {
     // Resetting the count does not shrink the arrays; stale entries must not count.
     setPoints({0, 14, 1000}, {0, 14, -1000});
-    mWindow->mUserCalDataCount = 2;
+    mWindow->calibrationTab()->mUserCalDataCount = 2;
     const QImage image = paintGraph();
     QVERIFY(isBlue(image.pixel(0, 448)));
     QVERIFY(isBlue(image.pixel(448, 0)));
-    QCOMPARE(mWindow->UserCalGraphX[14]->text(), QString("14.00"));
+    QCOMPARE(mWindow->calibrationTab()->UserCalGraphX[14]->text(), QString("14.00"));
 }
 
 // On screen the graph takes a picture of the panel and grid behind it and paints
@@ -127,16 +127,16 @@ void TestCalibrationGraph::shownGraphPaintsTheGridItself()
     w.show();
     w.TabMain->setCurrentIndex(2);
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.mUserCalDataX = {0, 14, 14};
-    w.mUserCalDataY = {0, 0, 7};
-    w.mUserCalDataCount = 3;
-    w.CanvasUserCalGraph->update();
-    QTRY_VERIFY(w.CanvasUserCalGraph->testAttribute(Qt::WA_OpaquePaintEvent));
+    w.calibrationTab()->mUserCalDataX = {0, 14, 14};
+    w.calibrationTab()->mUserCalDataY = {0, 0, 7};
+    w.calibrationTab()->mUserCalDataCount = 3;
+    w.calibrationTab()->CanvasUserCalGraph->update();
+    QTRY_VERIFY(w.calibrationTab()->CanvasUserCalGraph->testAttribute(Qt::WA_OpaquePaintEvent));
 
     auto canvasAlone = [&] {
         QImage image(449, 449, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
-        w.CanvasUserCalGraph->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+        w.calibrationTab()->CanvasUserCalGraph->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
         return image;
     };
     const QRgb gridLine = qRgb(176, 176, 176);
@@ -147,7 +147,7 @@ void TestCalibrationGraph::shownGraphPaintsTheGridItself()
     QCOMPARE(qAlpha(image.pixel(100, 100)), 255);  // the panel between the lines, opaque
     QVERIFY(image.pixel(100, 100) != gridLine);
     // What the graph paints is what the window shows there.
-    const QImage shown = w.grab(QRect(w.CanvasUserCalGraph->mapTo(&w, QPoint(0, 0)), QSize(440, 440))).toImage();
+    const QImage shown = w.grab(QRect(w.calibrationTab()->CanvasUserCalGraph->mapTo(&w, QPoint(0, 0)), QSize(440, 440))).toImage();
     QCOMPARE(shown.convertToFormat(QImage::Format_RGB32), image.copy(0, 0, 440, 440).convertToFormat(QImage::Format_RGB32));
 
     // A new frame paints the graph (and the two lines on it) but nothing of what lies
@@ -156,17 +156,17 @@ void TestCalibrationGraph::shownGraphPaintsTheGridItself()
     const auto everything = w.findChildren<QWidget*>();
     for (QWidget* child : everything) child->installEventFilter(&counter);
     for (int k = 0; k < 5; ++k) {
-        w.mUserCalDataX.append(7.0f + float(k));
-        w.mUserCalDataY.append(3.0f);
-        w.mUserCalDataCount = int(w.mUserCalDataX.size());
-        w.CanvasUserCalGraph->update();
+        w.calibrationTab()->mUserCalDataX.append(7.0f + float(k));
+        w.calibrationTab()->mUserCalDataY.append(3.0f);
+        w.calibrationTab()->mUserCalDataCount = int(w.calibrationTab()->mUserCalDataX.size());
+        w.calibrationTab()->CanvasUserCalGraph->update();
         QTest::qWait(40);
     }
     QTRY_COMPARE(counter.byName.value("CanvasUserCalGraph"), 5);  // a loaded machine may paint late
     QCOMPARE(counter.byName.value("Canvas2"), 0);
     for (int line = 1; line <= 28; ++line) QCOMPARE(counter.byName.value(QStringLiteral("Separator%1").arg(line)), 0);
 
-    w.mUserCalDataCount = 0;  // cleared
+    w.calibrationTab()->mUserCalDataCount = 0;  // cleared
     image = canvasAlone();
     QVERIFY(!isBlue(image.pixel(224, 448)));
     QCOMPARE(image.pixel(100, 32), gridLine);

@@ -72,7 +72,7 @@ private:
 void TestCalibrationReport::init()
 {
     f = std::make_unique<WindowFixture>();
-    f->window->CanvasUserCalGraph->setGeometry(0, 0, 449, 449);
+    f->window->calibrationTab()->CanvasUserCalGraph->setGeometry(0, 0, 449, 449);
 }
 
 void TestCalibrationReport::cleanup() { f.reset(); }
@@ -80,15 +80,15 @@ void TestCalibrationReport::cleanup() { f.reset(); }
 // The module's bytes land in the receive buffer; one dispatcher tick follows.
 void TestCalibrationReport::module(const QByteArray& bytes)
 {
-    f->window->mInputStr += bytes;
-    f->window->TimerSerialControl_Action();
+    f->window->link()->mInputStr += bytes;
+    f->window->link()->TimerSerialControl_Action();
 }
 
 void TestCalibrationReport::startCollecting()
 {
     f->connect();
     f->window->TabMain->setCurrentIndex(2);
-    f->window->PushCalibrationStart->click();
+    f->window->calibrationTab()->PushCalibrationStart->click();
     module("$em=e*\r\n$mpcal=e*\r\n");
     QCOMPARE(f->port->takeWritten(), QByteArray("em=e\rmpcal=e\rgo\r"));
 }
@@ -97,7 +97,7 @@ QImage TestCalibrationReport::paintGraph()
 {
     QImage image(449, 449, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    f->window->CanvasUserCalGraph->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    f->window->calibrationTab()->CanvasUserCalGraph->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
     return image;
 }
 
@@ -105,7 +105,7 @@ void TestCalibrationReport::guidanceResultAndLogFollowTheCalibration()
 {
     startCollecting();
     WdwMain& w = *f->window;
-    QCOMPARE(w.StaticCalibrationGuidance->text(),
+    QCOMPARE(w.calibrationTab()->StaticCalibrationGuidance->text(),
              QStringLiteral("No points yet\nTurn the module slowly through a full circle, held level"));
     // Half a turn of an ellipse round (0.05, -0.03), 0.22 by 0.18.
     QByteArray half;
@@ -114,11 +114,11 @@ void TestCalibrationReport::guidanceResultAndLogFollowTheCalibration()
         half += sentence(p.x(), p.y());
     }
     module(half);
-    QCOMPARE(w.mUserCalDataCount, 36);
+    QCOMPARE(w.calibrationTab()->mUserCalDataCount, 36);
     paintGraph();  // the labels follow when the graph is painted
-    QCOMPARE(w.StaticCalibrationGuidance->text(),
+    QCOMPARE(w.calibrationTab()->StaticCalibrationGuidance->text(),
              QStringLiteral("36 points collected\nKeep turning slowly: 180° of 360° covered"));
-    QVERIFY(w.StaticCalibrationResult->text().isEmpty());
+    QVERIFY(w.calibrationTab()->StaticCalibrationResult->text().isEmpty());
 
     QByteArray rest;
     for (int k = 36; k < 72; ++k) {
@@ -127,9 +127,9 @@ void TestCalibrationReport::guidanceResultAndLogFollowTheCalibration()
     }
     module(rest);
     const QImage image = paintGraph();
-    QCOMPARE(w.StaticCalibrationGuidance->text(), QStringLiteral("72 points collected\nFull turn collected: press Stop"));
+    QCOMPARE(w.calibrationTab()->StaticCalibrationGuidance->text(), QStringLiteral("72 points collected\nFull turn collected: press Stop"));
     // The cross at the fitted centre, in the overlay's colour.
-    const calgraph::Scaling s = calgraph::scale(w.mUserCalDataX.constData(), w.mUserCalDataY.constData(), 72);
+    const calgraph::Scaling s = calgraph::scale(w.calibrationTab()->mUserCalDataX.constData(), w.calibrationTab()->mUserCalDataY.constData(), 72);
     const QPoint centre = calgraph::pixel(s, 0.05f, -0.03f, 448, 448);
     int crossPixels = 0;
     for (int d = -5; d <= 5; ++d)
@@ -137,12 +137,12 @@ void TestCalibrationReport::guidanceResultAndLogFollowTheCalibration()
     QVERIFY2(crossPixels >= 18, qPrintable(QString::number(crossPixels)));
 
     f->settle();
-    w.PushCalibrationStart->click();
+    w.calibrationTab()->PushCalibrationStart->click();
     QCOMPARE(f->port->takeWritten(), QByteArray("h\r"));
-    QCOMPARE(w.StaticCalibrationGuidance->text(), QStringLiteral("72 points collected"));
-    const QString result = w.StaticCalibrationResult->text();
+    QCOMPARE(w.calibrationTab()->StaticCalibrationGuidance->text(), QStringLiteral("72 points collected"));
+    const QString result = w.calibrationTab()->StaticCalibrationResult->text();
     // The coverage is said once, in the result.
-    QCOMPARE((w.StaticCalibrationGuidance->text() + result).count(QStringLiteral("360° of 360° covered")), 1);
+    QCOMPARE((w.calibrationTab()->StaticCalibrationGuidance->text() + result).count(QStringLiteral("360° of 360° covered")), 1);
     QVERIFY2(result.startsWith(QStringLiteral("Good calibration.\n")), qPrintable(result));
     QVERIFY2(result.contains(QStringLiteral("Centre: X 0.0500, Y -0.0300")), qPrintable(result));
     QVERIFY2(result.contains(QStringLiteral("Soft iron: ratio 0.818")), qPrintable(result));
@@ -150,7 +150,7 @@ void TestCalibrationReport::guidanceResultAndLogFollowTheCalibration()
     const QPointF late = onEllipse(5, 72, 0.05, -0.03, 0.22, 0.18, 7);
     module(sentence(late.x(), late.y()) + "$h*\r\n$mpcal=d*\r\n");
     QCOMPARE(f->port->takeWritten(), QByteArray("mpcal=d\rsave\r"));
-    QCOMPARE(w.StaticCalibrationGuidance->text(), QStringLiteral("73 points collected"));
+    QCOMPARE(w.calibrationTab()->StaticCalibrationGuidance->text(), QStringLiteral("73 points collected"));
     const QStringList log = f->newLog();
     QCOMPARE(log.size(), 2);
     QCOMPARE(log[0], QStringLiteral("Stopped user calibration."));
@@ -162,19 +162,19 @@ void TestCalibrationReport::guidanceResultAndLogFollowTheCalibration()
     // Clear asks first: No leaves everything as it was and sends nothing.
     f->port->takeWritten();
     f->prompter.prepareAnswer(false);
-    w.PushCalibrationClear->click();
+    w.calibrationTab()->PushCalibrationClear->click();
     QCOMPARE(f->prompter.shown.value(0), QStringLiteral("Erase the calibration stored in the module?"));
     QCOMPARE(f->port->takeWritten(), QByteArray());
-    QCOMPARE(w.mUserCalDataCount, 73);
-    QVERIFY(!w.StaticCalibrationResult->text().isEmpty());
+    QCOMPARE(w.calibrationTab()->mUserCalDataCount, 73);
+    QVERIFY(!w.calibrationTab()->StaticCalibrationResult->text().isEmpty());
     QCOMPARE(f->newLog(), log);  // nothing logged since
     // Yes erases it, and Clear empties the figures with the points.
     f->prompter.prepareAnswer(true);
-    w.PushCalibrationClear->click();
+    w.calibrationTab()->PushCalibrationClear->click();
     QCOMPARE(f->prompter.shown.size(), 2);
     QCOMPARE(f->port->takeWritten(), QByteArray("cc\r"));
-    QVERIFY(w.StaticCalibrationGuidance->text().isEmpty());
-    QVERIFY(w.StaticCalibrationResult->text().isEmpty());
+    QVERIFY(w.calibrationTab()->StaticCalibrationGuidance->text().isEmpty());
+    QVERIFY(w.calibrationTab()->StaticCalibrationResult->text().isEmpty());
     QVERIFY(!w.calibrationReport()->analysis().enoughData());
 }
 
@@ -183,20 +183,20 @@ void TestCalibrationReport::tooFewPointsShowNoFigures()
     startCollecting();
     WdwMain& w = *f->window;
     module(sentence(1, 0) + sentence(0, 1) + sentence(-1, 0) + sentence(0, -1));
-    w.PushCalibrationStart->click();
-    QCOMPARE(w.StaticCalibrationResult->text(),
+    w.calibrationTab()->PushCalibrationStart->click();
+    QCOMPARE(w.calibrationTab()->StaticCalibrationResult->text(),
              QStringLiteral("Not enough data: a calibration needs at least five points spread round a circle."));
     f->settle();
     module("$h*\r\n$mpcal=d*\r\n");
     QCOMPARE(f->newLog(), QStringList{QStringLiteral("Calibration result: not enough data (4 points)")});
     // The points of a stray stream before the module's start do not count.
-    w.PushCalibrationStart->click();
+    w.calibrationTab()->PushCalibrationStart->click();
     module(sentence(5, 5) + sentence(6, 6));
-    QCOMPARE(w.mUserCalDataCount, 6);
+    QCOMPARE(w.calibrationTab()->mUserCalDataCount, 6);
     module("$em=e*\r\n$mpcal=e*\r\n");
-    QCOMPARE(w.mUserCalDataCount, 0);
+    QCOMPARE(w.calibrationTab()->mUserCalDataCount, 0);
     paintGraph();
-    QCOMPARE(w.StaticCalibrationGuidance->text(),
+    QCOMPARE(w.calibrationTab()->StaticCalibrationGuidance->text(),
              QStringLiteral("No points yet\nTurn the module slowly through a full circle, held level"));
 }
 
@@ -204,21 +204,21 @@ void TestCalibrationReport::overlayLeavesTheTraceAsItIs()
 {
     WdwMain& w = *f->window;
     const int n = 150;
-    w.mUserCalDataX.resize(n);
-    w.mUserCalDataY.resize(n);
+    w.calibrationTab()->mUserCalDataX.resize(n);
+    w.calibrationTab()->mUserCalDataY.resize(n);
     for (int k = 0; k < n; ++k) {
         const QPointF p = onEllipse(k, n, 120, -40, 300, 180);
-        w.mUserCalDataX[k] = float(p.x());
-        w.mUserCalDataY[k] = float(p.y());
+        w.calibrationTab()->mUserCalDataX[k] = float(p.x());
+        w.calibrationTab()->mUserCalDataY[k] = float(p.y());
     }
-    w.mUserCalDataCount = n;
+    w.calibrationTab()->mUserCalDataCount = n;
     const QImage image = paintGraph();
     QVERIFY(w.calibrationReport()->analysis().enoughData());
 
     // The trace alone, drawn the way the graph draws it.
-    const calgraph::Scaling s = calgraph::scale(w.mUserCalDataX.constData(), w.mUserCalDataY.constData(), n);
+    const calgraph::Scaling s = calgraph::scale(w.calibrationTab()->mUserCalDataX.constData(), w.calibrationTab()->mUserCalDataY.constData(), n);
     QPolygon line(n);
-    for (int k = 0; k < n; ++k) line[k] = calgraph::pixel(s, w.mUserCalDataX[k], w.mUserCalDataY[k], 448, 448);
+    for (int k = 0; k < n; ++k) line[k] = calgraph::pixel(s, w.calibrationTab()->mUserCalDataX[k], w.calibrationTab()->mUserCalDataY[k], 448, 448);
     QImage trace(449, 449, QImage::Format_ARGB32_Premultiplied);
     trace.fill(Qt::transparent);
     calgraph::drawPolyline(trace, line, qRgb(0, 0, 255));
@@ -244,16 +244,16 @@ void TestCalibrationReport::exportWritesThePoints()
 {
     WdwMain& w = *f->window;
     // The arrays may hold more than the count; only the counted points are written.
-    w.mUserCalDataX = {-12.5f, 140.0f, 0.1f, 99.0f};
-    w.mUserCalDataY = {30.25f, -40.0f, 1e-7f, 99.0f};
-    w.mUserCalDataCount = 3;
+    w.calibrationTab()->mUserCalDataX = {-12.5f, 140.0f, 0.1f, 99.0f};
+    w.calibrationTab()->mUserCalDataY = {30.25f, -40.0f, 1e-7f, 99.0f};
+    w.calibrationTab()->mUserCalDataCount = 3;
     const QString path = f->prefsFolder.filePath(QStringLiteral("points.txt"));
     QFile old(path);
     QVERIFY(old.open(QIODevice::WriteOnly));
     old.write("an older file\n");
     old.close();
     f->prompter.prepareSave(path);
-    w.PushCalibrationExport->click();
+    w.calibrationTab()->PushCalibrationExport->click();
     QCOMPARE(f->prompter.lastDefaultName, QStringLiteral("ZunoStudioCalibration"));
     QFile written(path);
     QVERIFY(written.open(QIODevice::ReadOnly));
@@ -262,19 +262,19 @@ void TestCalibrationReport::exportWritesThePoints()
 
     // Cancelled: nothing written, nothing said.
     f->prompter.prepareSave(QString());
-    w.PushCalibrationExport->click();
+    w.calibrationTab()->PushCalibrationExport->click();
     QVERIFY(f->prompter.shown.isEmpty());
 }
 
 void TestCalibrationReport::exportFailureLeavesNoFile()
 {
     WdwMain& w = *f->window;
-    w.mUserCalDataX = {1, 2};
-    w.mUserCalDataY = {3, 4};
-    w.mUserCalDataCount = 2;
+    w.calibrationTab()->mUserCalDataX = {1, 2};
+    w.calibrationTab()->mUserCalDataY = {3, 4};
+    w.calibrationTab()->mUserCalDataCount = 2;
     const QString path = f->prefsFolder.filePath(QStringLiteral("missing/points.txt"));
     f->prompter.prepareSave(path);
-    w.PushCalibrationExport->click();
+    w.calibrationTab()->PushCalibrationExport->click();
     QCOMPARE(f->prompter.shown.size(), 1);
     QVERIFY(f->prompter.shown[0].startsWith(QStringLiteral("The file ")));
     QVERIFY(!QFile::exists(path));
@@ -316,17 +316,17 @@ void TestCalibrationReport::simulatedModuleDistortionFound()
     FixedClock clock;
     WdwMainEnvironment env{&ports, &prompter, &clock, folder.path(), {}};
     WdwMain w(env);
-    QTRY_VERIFY_WITH_TIMEOUT(w.mConnected && !w.mReadConfiguration, kPatience);
+    QTRY_VERIFY_WITH_TIMEOUT(w.link()->mConnected && !w.link()->mReadConfiguration, kPatience);
 
     w.TabMain->setCurrentIndex(2);
-    w.PushCalibrationStart->click();
+    w.calibrationTab()->PushCalibrationStart->click();
     // More than a full turn.
-    QTRY_VERIFY_WITH_TIMEOUT(w.mUserCalDataCount >= 400, kPatience);
-    w.PushCalibrationStart->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!w.mUserCalibration, kPatience);
+    QTRY_VERIFY_WITH_TIMEOUT(w.calibrationTab()->mUserCalDataCount >= 400, kPatience);
+    w.calibrationTab()->PushCalibrationStart->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.link()->mUserCalibration, kPatience);
 
     // The figures as shown, against the simulation's own.
-    const QString shown = w.StaticCalibrationResult->text();
+    const QString shown = w.calibrationTab()->StaticCalibrationResult->text();
     const double offset = numberAfter(shown, QStringLiteral("Hard iron: (-?[0-9.]+)"));
     const double ratio = numberAfter(shown, QStringLiteral("ratio ([0-9.]+)"));
     const double trueOffset = std::hypot(hardX, hardY);
@@ -367,12 +367,12 @@ void TestCalibrationReport::unreadableSentencesGiveNoPoint()
         if (k % 13 == 5) bytes += garbled;
     }
     module(bytes);
-    QCOMPARE(w.mUserCalDataCount, 40);
+    QCOMPARE(w.calibrationTab()->mUserCalDataCount, 40);
     for (int k = 0; k < 40; ++k)
-        QVERIFY(std::isfinite(w.mUserCalDataX[k]) && std::isfinite(w.mUserCalDataY[k]));
+        QVERIFY(std::isfinite(w.calibrationTab()->mUserCalDataX[k]) && std::isfinite(w.calibrationTab()->mUserCalDataY[k]));
     const QImage image = paintGraph();
-    QList<const QLabel*> labels(w.UserCalGraphX.begin(), w.UserCalGraphX.end());
-    labels += QList<const QLabel*>(w.UserCalGraphY.begin(), w.UserCalGraphY.end());
+    QList<const QLabel*> labels(w.calibrationTab()->UserCalGraphX.begin(), w.calibrationTab()->UserCalGraphX.end());
+    labels += QList<const QLabel*>(w.calibrationTab()->UserCalGraphY.begin(), w.calibrationTab()->UserCalGraphY.end());
     for (const QLabel* label : labels)
         QVERIFY2(!label->text().contains(QLatin1String("nan")) && !label->text().contains(QLatin1String("inf")),
                  qPrintable(label->text()));
@@ -380,8 +380,8 @@ void TestCalibrationReport::unreadableSentencesGiveNoPoint()
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) blue += isBlue(image.pixel(x, y));
     QVERIFY2(blue > 500, qPrintable(QString::number(blue)));  // the ellipse, not a blank plot
-    w.PushCalibrationStart->click();
-    const QString result = w.StaticCalibrationResult->text();
+    w.calibrationTab()->PushCalibrationStart->click();
+    const QString result = w.calibrationTab()->StaticCalibrationResult->text();
     QVERIFY2(result.startsWith(QStringLiteral("Good calibration.")), qPrintable(result));
     QVERIFY2(result.endsWith(QStringLiteral("\n3 unreadable sentences ignored")), qPrintable(result));
     f->settle();
@@ -390,10 +390,10 @@ void TestCalibrationReport::unreadableSentencesGiveNoPoint()
     QCOMPARE(log.size(), 1);
     QVERIFY2(log[0].endsWith(QStringLiteral(", 3 unreadable sentences ignored")), qPrintable(log[0]));
     // A new calibration counts afresh.
-    w.PushCalibrationStart->click();
+    w.calibrationTab()->PushCalibrationStart->click();
     module("$em=e*\r\n$mpcal=e*\r\n");
-    w.PushCalibrationStart->click();
-    QVERIFY(!w.StaticCalibrationResult->text().contains(QLatin1String("unreadable")));
+    w.calibrationTab()->PushCalibrationStart->click();
+    QVERIFY(!w.calibrationTab()->StaticCalibrationResult->text().contains(QLatin1String("unreadable")));
 }
 
 // The simulated module's own circle with one wild sentence in twenty: the figures
@@ -425,18 +425,18 @@ void TestCalibrationReport::wildPointsFromTheModule()
     const QImage image = paintGraph();
     // The circle fills the plot: its scale is not the wild points'.
     const calgraph::Scaling s =
-        calgraph::scale(w.mUserCalDataX.constData(), w.mUserCalDataY.constData(), w.mUserCalDataCount,
-                        [&](int k) { return std::fabs(w.mUserCalDataX[k]) < 1 && std::fabs(w.mUserCalDataY[k]) < 1; });
-    QCOMPARE(w.UserCalGraphY[0]->text(), calgraph::formatLabel(s.xMin));
-    QCOMPARE(w.UserCalGraphX[0]->text(), calgraph::formatLabel(s.yMin));
+        calgraph::scale(w.calibrationTab()->mUserCalDataX.constData(), w.calibrationTab()->mUserCalDataY.constData(), w.calibrationTab()->mUserCalDataCount,
+                        [&](int k) { return std::fabs(w.calibrationTab()->mUserCalDataX[k]) < 1 && std::fabs(w.calibrationTab()->mUserCalDataY[k]) < 1; });
+    QCOMPARE(w.calibrationTab()->UserCalGraphY[0]->text(), calgraph::formatLabel(s.xMin));
+    QCOMPARE(w.calibrationTab()->UserCalGraphX[0]->text(), calgraph::formatLabel(s.yMin));
     // The wild points are marked at the edge in their own colour.
     int marks = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             marks += QColor(image.pixel(x, y)).rgb() == CalibrationReport::outlierColour().rgb() && qAlpha(image.pixel(x, y));
     QVERIFY2(marks > 0, "no outlier drawn");
-    w.PushCalibrationStart->click();
-    const QString shown = w.StaticCalibrationResult->text();
+    w.calibrationTab()->PushCalibrationStart->click();
+    const QString shown = w.calibrationTab()->StaticCalibrationResult->text();
     const double cx = numberAfter(shown, QStringLiteral("Centre: X (-?[0-9.]+)"));
     const double cy = numberAfter(shown, QStringLiteral("Centre: X -?[0-9.]+, Y (-?[0-9.]+)"));
     const double ratio = numberAfter(shown, QStringLiteral("ratio ([0-9.]+)"));

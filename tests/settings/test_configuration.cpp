@@ -18,10 +18,10 @@ namespace {
 QRadioButton* partner(WdwMain& w, QRadioButton* radio)
 {
     const std::pair<QRadioButton*, QRadioButton*> pairs[] = {
-        {w.RadioMagnetic, w.RadioTrue},
-        {w.RadioCompassDegrees, w.RadioCompassMils},
-        {w.RadioTemperatureCelsius, w.RadioTemperatureFahrenheit},
-        {w.RadioVaroMode, w.RadioRawMode},
+        {w.configurationTab()->RadioMagnetic, w.configurationTab()->RadioTrue},
+        {w.configurationTab()->RadioCompassDegrees, w.configurationTab()->RadioCompassMils},
+        {w.configurationTab()->RadioTemperatureCelsius, w.configurationTab()->RadioTemperatureFahrenheit},
+        {w.configurationTab()->RadioVaroMode, w.configurationTab()->RadioRawMode},
     };
     for (const auto& [a, b] : pairs) {
         if (radio == a) return b;
@@ -135,21 +135,21 @@ void TestConfiguration::handler()
     WdwMain& w = *f.window;
     f.connect();
     showActive(w);
-    w.mModuleID = moduleId;
+    w.link()->mModuleID = moduleId;
 
     // Put the control away from the value under test while the handlers are silent.
     QWidget* widget = w.findChild<QWidget*>(control);
     QVERIFY2(widget, qPrintable(control));
-    w.mReadConfiguration = true;
+    w.link()->mReadConfiguration = true;
     if (auto* radio = qobject_cast<QRadioButton*>(widget))
         partner(w, radio)->setChecked(true);
     else if (auto* box = qobject_cast<QCheckBox*>(widget))
         box->setChecked(value != "true");
     else if (auto* popup = qobject_cast<QComboBox*>(widget))
         popup->setCurrentIndex(value.toInt() == 0 ? 1 : 0);
-    w.mReadConfiguration = readingConfiguration;
+    w.link()->mReadConfiguration = readingConfiguration;
     f.settle();
-    const int logRowsBefore = w.ListSystemLog->topLevelItemCount();
+    const int logRowsBefore = w.systemLogTab()->ListSystemLog->topLevelItemCount();
 
     if (auto* radio = qobject_cast<QRadioButton*>(widget)) {
         radio->click();
@@ -160,9 +160,9 @@ void TestConfiguration::handler()
     } else if (auto* popup = qobject_cast<QComboBox*>(widget)) {
         popup->setCurrentIndex(value.toInt());
     } else {
-        w.EditDeclination->setFocus(Qt::MouseFocusReason);
-        w.EditDeclination->setText(value);
-        w.PushConfigurationDefault->setFocus(Qt::MouseFocusReason);
+        w.configurationTab()->EditDeclination->setFocus(Qt::MouseFocusReason);
+        w.configurationTab()->EditDeclination->setText(value);
+        w.configurationTab()->PushConfigurationDefault->setFocus(Qt::MouseFocusReason);
     }
 
     QCOMPARE(f.port->takeWritten(), sent);
@@ -209,12 +209,12 @@ void TestConfiguration::selectRadio()
     f.connect();
     auto* button = w.findChild<QRadioButton*>(radio);
     QVERIFY(button);
-    w.mReadConfiguration = true;
+    w.link()->mReadConfiguration = true;
     if (!selectedBefore.isEmpty()) w.findChild<QRadioButton*>(selectedBefore)->setChecked(true);
-    w.mReadConfiguration = readingConfiguration;
+    w.link()->mReadConfiguration = readingConfiguration;
     f.settle();
 
-    w.SelectRadio(button);
+    w.configurationTab()->SelectRadio(button);
 
     QVERIFY(button->isChecked());
     QVERIFY(!partner(w, button)->isChecked());
@@ -247,42 +247,42 @@ void TestConfiguration::defaults()
     WdwMain& w = *f.window;
     f.connect();
     if (focus != "inactive window") showActive(w);
-    w.mModuleID = moduleId;
+    w.link()->mModuleID = moduleId;
 
-    w.mReadConfiguration = true;
-    w.RadioVaroMode->setChecked(true);
-    w.PopupModuleBaudRate->setCurrentIndex(7);
+    w.link()->mReadConfiguration = true;
+    w.configurationTab()->RadioVaroMode->setChecked(true);
+    w.connectionTab()->PopupModuleBaudRate->setCurrentIndex(7);
     if (awayFromDefault) {
-        w.EditDeclination->setText("12.5");
-        w.RadioTrue->setChecked(true);
-        w.RadioCompassMils->setChecked(true);
-        w.RadioTemperatureFahrenheit->setChecked(true);
-        w.CheckSingleCharacterHalt->setChecked(true);
-        w.CheckDamping->setChecked(true);
-        w.PopupDampsize->setCurrentIndex(9);
-        w.PopupAsicPeriod->setCurrentIndex(7);
+        w.configurationTab()->EditDeclination->setText("12.5");
+        w.configurationTab()->RadioTrue->setChecked(true);
+        w.configurationTab()->RadioCompassMils->setChecked(true);
+        w.configurationTab()->RadioTemperatureFahrenheit->setChecked(true);
+        w.configurationTab()->CheckSingleCharacterHalt->setChecked(true);
+        w.configurationTab()->CheckDamping->setChecked(true);
+        w.configurationTab()->PopupDampsize->setCurrentIndex(9);
+        w.configurationTab()->PopupAsicPeriod->setCurrentIndex(7);
     } else {
-        w.EditDeclination->setText("0.0");
-        w.PopupDampsize->setCurrentIndex(1);
-        w.PopupAsicPeriod->setCurrentIndex(4);
+        w.configurationTab()->EditDeclination->setText("0.0");
+        w.configurationTab()->PopupDampsize->setCurrentIndex(1);
+        w.configurationTab()->PopupAsicPeriod->setCurrentIndex(4);
     }
-    w.mReadConfiguration = readingConfiguration;
+    w.link()->mReadConfiguration = readingConfiguration;
     f.settle();
 
     QByteArray typed;
     QStringList typedLog;
     if (focus == "typing") {
         // The click on Default takes the focus from the field first.
-        w.EditDeclination->setFocus(Qt::MouseFocusReason);
-        w.EditDeclination->setText("7");
+        w.configurationTab()->EditDeclination->setFocus(Qt::MouseFocusReason);
+        w.configurationTab()->EditDeclination->setText("7");
         typed = "mag_dec=7\r";
         typedLog << "Change declination angle to 7 degrees.";
     }
-    const int logRowsBefore = w.ListSystemLog->topLevelItemCount();
+    const int logRowsBefore = w.systemLogTab()->ListSystemLog->topLevelItemCount();
     if (focus == "inactive window")
-        w.PushConfigurationDefault->click();
+        w.configurationTab()->PushConfigurationDefault->click();
     else
-        QTest::mouseClick(w.PushConfigurationDefault, Qt::LeftButton);
+        QTest::mouseClick(w.configurationTab()->PushConfigurationDefault, Qt::LeftButton);
 
     QByteArray expectedSent = typed + "mag_dec=0.0\rsn=m\ruc=d\rut=c\rhalt=d\r";
     QStringList expectedLog = typedLog;
@@ -307,21 +307,21 @@ void TestConfiguration::defaults()
     QList<int> order = commandThenLog(defaults, typed.isEmpty() ? 1 : 2);
     if (!typed.isEmpty()) order.prepend(0);
     QCOMPARE(logRowsAtEachWrite(*f.port, logRowsBefore), order);
-    QCOMPARE(w.mReadConfiguration, false);
+    QCOMPARE(w.link()->mReadConfiguration, false);
 
-    QCOMPARE(w.EditDeclination->text(), QString("0.0"));
-    QVERIFY(!w.EditDeclination->hasFocus());
-    QVERIFY(w.RadioMagnetic->isChecked());
-    QVERIFY(!w.RadioTrue->isChecked());
-    QVERIFY(w.RadioCompassDegrees->isChecked());
-    QVERIFY(w.RadioTemperatureCelsius->isChecked());
-    QVERIFY(!w.CheckSingleCharacterHalt->isChecked());
-    QVERIFY(!w.CheckDamping->isChecked());
-    QCOMPARE(w.PopupDampsize->currentText(), QString("2"));
-    QCOMPARE(w.PopupAsicPeriod->currentText(), QString("/512"));
+    QCOMPARE(w.configurationTab()->EditDeclination->text(), QString("0.0"));
+    QVERIFY(!w.configurationTab()->EditDeclination->hasFocus());
+    QVERIFY(w.configurationTab()->RadioMagnetic->isChecked());
+    QVERIFY(!w.configurationTab()->RadioTrue->isChecked());
+    QVERIFY(w.configurationTab()->RadioCompassDegrees->isChecked());
+    QVERIFY(w.configurationTab()->RadioTemperatureCelsius->isChecked());
+    QVERIFY(!w.configurationTab()->CheckSingleCharacterHalt->isChecked());
+    QVERIFY(!w.configurationTab()->CheckDamping->isChecked());
+    QCOMPARE(w.configurationTab()->PopupDampsize->currentText(), QString("2"));
+    QCOMPARE(w.configurationTab()->PopupAsicPeriod->currentText(), QString("/512"));
     // Not part of the defaults.
-    QVERIFY(w.RadioVaroMode->isChecked());
-    QCOMPARE(w.PopupModuleBaudRate->currentIndex(), 7);
+    QVERIFY(w.configurationTab()->RadioVaroMode->isChecked());
+    QCOMPARE(w.connectionTab()->PopupModuleBaudRate->currentIndex(), 7);
 }
 
 QTEST_MAIN(TestConfiguration)

@@ -27,7 +27,7 @@
 #include "scriptedprompter.h"
 #include "steppedmoduleport.h"
 #include "ui/linetab.h"
-#include "ui/wdwmain.h"
+#include "windowparts.h"
 
 namespace {
 constexpr double kStepMs = 100;    // of the module's time
@@ -51,7 +51,7 @@ bool lastHaltHandled(WdwMain& w)
         else if (row.direction == LineDirection::FromModule && row.bytes.startsWith(QByteArrayView("$h*")))
             answered = true;
     }
-    return answered && !w.TimerSerialControl->isActive() && wire::nextLineLength(w.mInputStr) == 0;
+    return answered && !w.link()->TimerSerialControl->isActive() && wire::nextLineLength(w.link()->mInputStr) == 0;
 }
 
 struct Window {
@@ -104,7 +104,7 @@ struct Window {
     }
     void selectEveryColumn()
     {
-        for (int i = 0; i < window->ListData->topLevelItemCount(); ++i) window->ListData->topLevelItem(i)->setSelected(true);
+        for (int i = 0; i < window->dataLoggerTab()->ListData->topLevelItemCount(); ++i) window->dataLoggerTab()->ListData->topLevelItem(i)->setSelected(true);
     }
 };
 
@@ -127,7 +127,7 @@ void TestLineSession::advance(Window& w, SteppedModulePort* port, double ms)
         w.clock.fixNow(start.addMSecs(qint64(port->nowMs() + kStepMs)));
         port->step(kStepMs);
         QDeadlineTimer deadline(kPatience);
-        while (wire::nextLineLength(w.window->mInputStr) > 0 && !deadline.hasExpired()) QTest::qWait(2);
+        while (wire::nextLineLength(w.window->link()->mInputStr) > 0 && !deadline.hasExpired()) QTest::qWait(2);
     }
 }
 
@@ -145,38 +145,38 @@ void TestLineSession::recordedSessionReplaysTheSame()
     first.prompter.prepareSave(recording);
     a.lineTab()->PushLineRecord_Action();
     QVERIFY(a.lineTab()->recorder().recording());
-    a.PopupSerialPort->setCurrentIndex(0);
-    for (int i = 0; i < 100 && !(a.mConnected && !a.mReadConfiguration); ++i) advance(first, port, kStepMs);
-    QVERIFY(a.mConnected && !a.mReadConfiguration);
+    a.connectionTab()->PopupSerialPort->setCurrentIndex(0);
+    for (int i = 0; i < 100 && !(a.link()->mConnected && !a.link()->mReadConfiguration); ++i) advance(first, port, kStepMs);
+    QVERIFY(a.link()->mConnected && !a.link()->mReadConfiguration);
 
     a.TabMain->setCurrentIndex(kTestTab);
-    a.PushTestGo->click();
+    a.testTab()->PushTestGo->click();
     advance(first, port, 30000);
-    a.PushTestGo->click();
+    a.testTab()->PushTestGo->click();
     advance(first, port, 500);
     const QStringList headings = first.headings();
     QVERIFY2(headings.size() > 2 * 30 * 5, qPrintable(QString::number(headings.size())));
 
     a.TabMain->setCurrentIndex(kDataLoggerTab);
     first.selectEveryColumn();
-    a.PushDataLogGo->click();
+    a.dataLoggerTab()->PushDataLogGo->click();
     advance(first, port, 3000);
-    a.PushDataLogGo->click();
+    a.dataLoggerTab()->PushDataLogGo->click();
     advance(first, port, 500);
     const QStringList rows = first.logRows();
     QVERIFY(rows.size() > 3 * 5);
 
     a.TabMain->setCurrentIndex(kCalibrationTab);
-    a.PushCalibrationStart->click();
+    a.calibrationTab()->PushCalibrationStart->click();
     advance(first, port, 8000);
     // Points still come in after Stop, until the module has ended the calibration.
-    const int pointsAtStop = a.mUserCalDataCount;
-    a.PushCalibrationStart->click();
+    const int pointsAtStop = a.calibrationTab()->mUserCalDataCount;
+    a.calibrationTab()->PushCalibrationStart->click();
     advance(first, port, 1000);
-    QVERIFY(!a.mUserCalibration);
-    const int points = a.mUserCalDataCount;
+    QVERIFY(!a.link()->mUserCalibration);
+    const int points = a.calibrationTab()->mUserCalDataCount;
     QVERIFY(points > 50);
-    const QString calibration = a.StaticCalibrationResult->text();
+    const QString calibration = a.calibrationTab()->StaticCalibrationResult->text();
     QVERIFY(!calibration.isEmpty());
     a.lineTab()->PushLineRecord_Action();
     QVERIFY(!a.lineTab()->recorder().recording());
@@ -203,35 +203,35 @@ void TestLineSession::recordedSessionReplaysTheSame()
     Window second("SERIALPORT:0\nBAUDRATE:8\nCONTRAST:FALSE\nAUTOSCROLL:FALSE\nDATA:\n",
                   std::make_unique<QtSerialPort>("Replay", path));
     WdwMain& b = *second.window;
-    QTRY_VERIFY_WITH_TIMEOUT(b.mConnected && !b.mReadConfiguration, kPatience);
-    QCOMPARE(b.StaticDravikInfo->text(), a.StaticDravikInfo->text());
-    QCOMPARE(b.StaticModuleInfo->text(), a.StaticModuleInfo->text());
-    QCOMPARE(b.mModuleID, a.mModuleID);
+    QTRY_VERIFY_WITH_TIMEOUT(b.link()->mConnected && !b.link()->mReadConfiguration, kPatience);
+    QCOMPARE(b.connectionTab()->StaticDravikInfo->text(), a.connectionTab()->StaticDravikInfo->text());
+    QCOMPARE(b.connectionTab()->StaticModuleInfo->text(), a.connectionTab()->StaticModuleInfo->text());
+    QCOMPARE(b.link()->mModuleID, a.link()->mModuleID);
 
     b.TabMain->setCurrentIndex(kTestTab);
-    b.PushTestGo->click();
+    b.testTab()->PushTestGo->click();
     QTRY_COMPARE_WITH_TIMEOUT(second.headings().size(), headings.size(), kPatience);
-    b.PushTestGo->click();
+    b.testTab()->PushTestGo->click();
     QTRY_VERIFY_WITH_TIMEOUT(lastHaltHandled(b), kPatience);
     QCOMPARE(second.headings(), headings);
 
     b.TabMain->setCurrentIndex(kDataLoggerTab);
     second.selectEveryColumn();
-    b.PushDataLogGo->click();
+    b.dataLoggerTab()->PushDataLogGo->click();
     QTRY_COMPARE_WITH_TIMEOUT(b.dataLogModel()->storedRowCount(), qsizetype(rows.size()), kPatience);
-    b.PushDataLogGo->click();
+    b.dataLoggerTab()->PushDataLogGo->click();
     QTRY_VERIFY_WITH_TIMEOUT(lastHaltHandled(b), kPatience);
     QCOMPARE(second.logRows(), rows);
 
     b.TabMain->setCurrentIndex(kCalibrationTab);
-    b.PushCalibrationStart->click();
-    QTRY_COMPARE_WITH_TIMEOUT(b.mUserCalDataCount, pointsAtStop, kPatience);
-    b.PushCalibrationStart->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!b.mUserCalibration, kPatience);
-    QCOMPARE(b.mUserCalDataCount, points);
-    QCOMPARE(b.mUserCalDataX.mid(0, points), a.mUserCalDataX.mid(0, points));
-    QCOMPARE(b.mUserCalDataY.mid(0, points), a.mUserCalDataY.mid(0, points));
-    QTRY_COMPARE_WITH_TIMEOUT(b.StaticCalibrationResult->text(), calibration, kPatience);
+    b.calibrationTab()->PushCalibrationStart->click();
+    QTRY_COMPARE_WITH_TIMEOUT(b.calibrationTab()->mUserCalDataCount, pointsAtStop, kPatience);
+    b.calibrationTab()->PushCalibrationStart->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!b.link()->mUserCalibration, kPatience);
+    QCOMPARE(b.calibrationTab()->mUserCalDataCount, points);
+    QCOMPARE(b.calibrationTab()->mUserCalDataX.mid(0, points), a.calibrationTab()->mUserCalDataX.mid(0, points));
+    QCOMPARE(b.calibrationTab()->mUserCalDataY.mid(0, points), a.calibrationTab()->mUserCalDataY.mid(0, points));
+    QTRY_COMPARE_WITH_TIMEOUT(b.calibrationTab()->StaticCalibrationResult->text(), calibration, kPatience);
 
     // Every command matched the recording's, in order.
     QByteArray complaints;

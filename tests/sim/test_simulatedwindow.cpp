@@ -14,7 +14,7 @@
 #include "readings/datalogmodel.h"
 #include "scriptedprompter.h"
 #include "sim/simulatedport.h"
-#include "ui/wdwmain.h"
+#include "windowparts.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ void TestSimulatedWindow::init()
     env.preferencesFolder = mScratch->path();
     mWindow = new WdwMain(env);
     // The whole configuration read, from the opening halt to the output mode.
-    QTRY_VERIFY_WITH_TIMEOUT(mWindow->mConnected && !mWindow->mReadConfiguration, kPatience);
+    QTRY_VERIFY_WITH_TIMEOUT(mWindow->link()->mConnected && !mWindow->link()->mReadConfiguration, kPatience);
     QVERIFY(mPort->written.startsWith("h\rb?\rinfo?\rid?\r"));
     QVERIFY(mPort->written.endsWith("ps?\rsdo?\r"));
 }
@@ -97,38 +97,38 @@ void TestSimulatedWindow::cleanup()
 
 void TestSimulatedWindow::testModeHeadingKeepsMoving()
 {
-    mWindow->PushTestGo->click();
+    mWindow->testTab()->PushTestGo->click();
     QTRY_VERIFY_WITH_TIMEOUT(mPort->written.endsWith("go\r"), kPatience);
-    QTRY_VERIFY_WITH_TIMEOUT(mWindow->mHeading != 0, kPatience);
+    QTRY_VERIFY_WITH_TIMEOUT(mWindow->testTab()->mHeading != 0, kPatience);
     // The simulated hand turns the module a few degrees a second.
     for (int i = 0; i < 3; ++i) {
-        const float seen = mWindow->mHeading;
+        const float seen = mWindow->testTab()->mHeading;
         QVERIFY(seen >= 0 && seen < 360);
-        QTRY_VERIFY_WITH_TIMEOUT(mWindow->mHeading != seen, kPatience);
+        QTRY_VERIFY_WITH_TIMEOUT(mWindow->testTab()->mHeading != seen, kPatience);
     }
-    mWindow->PushTestGo->click();
+    mWindow->testTab()->PushTestGo->click();
     QVERIFY(mPort->written.endsWith("h\r"));
 }
 
 void TestSimulatedWindow::calibrationCollectsAnEllipseAndSaves()
 {
-    mWindow->PushCalibrationStart->click();
-    QTRY_VERIFY_WITH_TIMEOUT(mWindow->mUserCalDataCount >= 40, kPatience * 2);
-    const int n = mWindow->mUserCalDataCount;
-    const auto [minX, maxX] = std::minmax_element(mWindow->mUserCalDataX.begin(), mWindow->mUserCalDataX.begin() + n);
-    const auto [minY, maxY] = std::minmax_element(mWindow->mUserCalDataY.begin(), mWindow->mUserCalDataY.begin() + n);
+    mWindow->calibrationTab()->PushCalibrationStart->click();
+    QTRY_VERIFY_WITH_TIMEOUT(mWindow->calibrationTab()->mUserCalDataCount >= 40, kPatience * 2);
+    const int n = mWindow->calibrationTab()->mUserCalDataCount;
+    const auto [minX, maxX] = std::minmax_element(mWindow->calibrationTab()->mUserCalDataX.begin(), mWindow->calibrationTab()->mUserCalDataX.begin() + n);
+    const auto [minY, maxY] = std::minmax_element(mWindow->calibrationTab()->mUserCalDataY.begin(), mWindow->calibrationTab()->mUserCalDataY.begin() + n);
     // A good part of a turn: both axes swing through a visible range.
     QVERIFY2(*maxX - *minX > 0.15f && *maxY - *minY > 0.15f,
              qPrintable(QStringLiteral("X %1..%2 Y %3..%4").arg(*minX).arg(*maxX).arg(*minY).arg(*maxY)));
-    mWindow->PushCalibrationStart->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!mWindow->mUserCalibration, kPatience);
+    mWindow->calibrationTab()->PushCalibrationStart->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!mWindow->link()->mUserCalibration, kPatience);
     QTRY_VERIFY_WITH_TIMEOUT(mPort->written.endsWith("h\rmpcal=d\rsave\r"), kPatience);
 }
 
 void TestSimulatedWindow::dataLogGrowsWhileLogging()
 {
-    for (int i = 0; i < mWindow->ListData->topLevelItemCount(); ++i) mWindow->ListData->topLevelItem(i)->setSelected(true);
-    mWindow->PushDataLogGo->click();
+    for (int i = 0; i < mWindow->dataLoggerTab()->ListData->topLevelItemCount(); ++i) mWindow->dataLoggerTab()->ListData->topLevelItem(i)->setSelected(true);
+    mWindow->dataLoggerTab()->PushDataLogGo->click();
     // The rows the logger holds (the views hear of new ones a moment later).
     DataLogModel* log = mWindow->dataLogModel();
     QVERIFY(log);
@@ -137,12 +137,12 @@ void TestSimulatedWindow::dataLogGrowsWhileLogging()
     QTRY_VERIFY_WITH_TIMEOUT(log->storedRowCount() > seen, kPatience);
     QCOMPARE(log->columnCount(), 6);  // ticks, heading, X, Y, Z, temperature
     QVERIFY(!log->cell(seen, 1).isEmpty());  // a heading from the module
-    mWindow->PushDataLogGo->click();
-    QVERIFY(!mWindow->mDataLogging);
+    mWindow->dataLoggerTab()->PushDataLogGo->click();
+    QVERIFY(!mWindow->link()->mDataLogging);
     const qsizetype stopped = log->storedRowCount();
     QTest::qWait(500);
     QCOMPARE(log->storedRowCount(), stopped);
-    QTRY_COMPARE_WITH_TIMEOUT(qsizetype(mWindow->ListDataLog->model()->rowCount()), stopped, kPatience);
+    QTRY_COMPARE_WITH_TIMEOUT(qsizetype(mWindow->dataLoggerTab()->ListDataLog->model()->rowCount()), stopped, kPatience);
 }
 
 QTEST_MAIN(TestSimulatedWindow)

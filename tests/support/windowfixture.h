@@ -14,7 +14,7 @@
 #include "readings/view3d_recording.h"
 #include "scriptedport.h"
 #include "scriptedprompter.h"
-#include "ui/wdwmain.h"
+#include "windowparts.h"
 
 // A scripted port that also notes how many system log entries existed at each write,
 // so a test can tell whether a command went out before or after its log line.
@@ -47,7 +47,7 @@ public:
             return view;
         };
         window = std::make_unique<WdwMain>(env);
-        port->log = window->ListSystemLog;
+        port->log = window->systemLogTab()->ListSystemLog;
     }
     ~WindowFixture()
     {
@@ -59,16 +59,16 @@ public:
     void connect()
     {
         WdwMain& w = *window;
-        w.mSerialPort = 0;
-        w.SerPort = port;
+        w.connectionTab()->mSerialPort = 0;
+        w.link()->SerPort = port;
         LineSettings settings;
-        settings.baudRate = w.mBaudRate;
+        settings.baudRate = w.link()->mBaudRate;
         port->open(settings);
-        w.mSerialPortAvailable = true;
-        w.mConnected = true;
+        w.link()->mSerialPortAvailable = true;
+        w.link()->mConnected = true;
         w.ModuleControls(true);
-        w.mSetModuleBaudRate = true;
-        w.mReadConfiguration = false;
+        w.connectionTab()->mSetModuleBaudRate = true;
+        w.link()->mReadConfiguration = false;
         settle();
     }
 
@@ -77,14 +77,14 @@ public:
     {
         port->takeWritten();
         port->logRowsAtWrite.clear();
-        mLogSeen = window->ListSystemLog->topLevelItemCount();
+        mLogSeen = window->systemLogTab()->ListSystemLog->topLevelItemCount();
     }
 
     // Event texts of the log entries added since the last settle().
     QStringList newLog() const
     {
         QStringList texts;
-        QTreeWidget* log = window->ListSystemLog;
+        QTreeWidget* log = window->systemLogTab()->ListSystemLog;
         for (int i = mLogSeen; i < log->topLevelItemCount(); ++i)
             texts << log->topLevelItem(i)->text(1);
         return texts;

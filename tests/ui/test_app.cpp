@@ -15,6 +15,7 @@
 #include "scriptedport.h"
 #include "scriptedprompter.h"
 #include "ui/app.h"
+#include "windowparts.h"
 #include "ui/controls.h"
 
 namespace {
@@ -226,12 +227,12 @@ void TestApp::editItemsWithoutFocusedFieldDoNothing()
     WdwMain& w = *f.window;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.EditDeclination->setText("12.5");
-    w.EditDeclination->selectAll();
-    w.PushButton1->setFocus();  // the focus is elsewhere
+    w.configurationTab()->EditDeclination->setText("12.5");
+    w.configurationTab()->EditDeclination->selectAll();
+    w.connectionTab()->PushButton1->setFocus();  // the focus is elsewhere
     QApplication::clipboard()->setText("kept");
     for (const char* text : {"Cut", "Paste", "Clear", "Undo", "Copy"}) item(text)->trigger();
-    QCOMPARE(w.EditDeclination->text(), QString("12.5"));
+    QCOMPARE(w.configurationTab()->EditDeclination->text(), QString("12.5"));
     QCOMPARE(QApplication::clipboard()->text(), QString("kept"));
 }
 
@@ -260,14 +261,14 @@ void TestApp::editItemsActOnFocusedField()
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     w.TabMain->setCurrentIndex(1);
-    w.GroupNorthReference->setEnabled(true);  // as once the module answered
-    w.EditDeclination->setText("12.5");
-    w.EditDeclination->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.EditDeclination));
-    w.EditDeclination->selectAll();
+    w.configurationTab()->GroupNorthReference->setEnabled(true);  // as once the module answered
+    w.configurationTab()->EditDeclination->setText("12.5");
+    w.configurationTab()->EditDeclination->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.configurationTab()->EditDeclination));
+    w.configurationTab()->EditDeclination->selectAll();
     QApplication::clipboard()->setText("-3");
     for (const QString& name : items) item(name)->trigger();
-    QCOMPARE(w.EditDeclination->text(), text);
+    QCOMPARE(w.configurationTab()->EditDeclination->text(), text);
     QCOMPARE(QApplication::clipboard()->text(), clipboard);
 }
 

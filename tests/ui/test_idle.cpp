@@ -13,7 +13,7 @@
 #include "readings/view3d_recording.h"
 #include "scriptedport.h"
 #include "scriptedprompter.h"
-#include "ui/wdwmain.h"
+#include "windowparts.h"
 
 namespace {
 
@@ -67,9 +67,9 @@ void TestIdle::quietLineWakesNothing()
     WdwMain w(env);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.mReadConfiguration = false;
+    w.link()->mReadConfiguration = false;
     QVERIFY(port->deliver("$h*\r\n"));
-    QTRY_VERIFY(w.mConnected);
+    QTRY_VERIFY(w.link()->mConnected);
     QVERIFY(w.TabMain->count() >= 6);
     for (int tab = 0; tab < w.TabMain->count(); ++tab) {
         const QString which = w.TabMain->tabText(tab);

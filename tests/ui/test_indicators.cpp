@@ -116,11 +116,11 @@ void TestIndicators::indicatorCodes()
     WdwMain& w = *f.window;
     // From every other lamp, and from a logo, to this one.
     for (int from : {0, 1, 2, 3, 4, 5}) {
-        w.SetCanvasBackdrop(w.CanvasConnected, Picture("VaroLogoColorSmall"), 0);
-        if (from) w.SetCanvasBackdrop(w.CanvasConnected, nullptr, from);
-        w.SetCanvasBackdrop(w.CanvasConnected, Picture("DravikLogo"), code);  // the picture is ignored
-        QCOMPARE(w.CanvasConnected->backdropCode(), code);
-        QVERIFY(showsWithWhiteTransparent(w.CanvasConnected, Picture(picture)));
+        SetCanvasBackdrop(w.connectionTab()->CanvasConnected, Picture("VaroLogoColorSmall"), 0);
+        if (from) SetCanvasBackdrop(w.connectionTab()->CanvasConnected, nullptr, from);
+        SetCanvasBackdrop(w.connectionTab()->CanvasConnected, Picture("DravikLogo"), code);  // the picture is ignored
+        QCOMPARE(w.connectionTab()->CanvasConnected->backdropCode(), code);
+        QVERIFY(showsWithWhiteTransparent(w.connectionTab()->CanvasConnected, Picture(picture)));
     }
 }
 
@@ -128,12 +128,12 @@ void TestIndicators::codeZeroShowsOrRemovesThePicture()
 {
     WindowFixture f;
     WdwMain& w = *f.window;
-    w.SetCanvasBackdrop(w.CanvasConnected, nullptr, 5);
-    w.SetCanvasBackdrop(w.CanvasConnected, Picture("DravikLogo"), 0);
-    QCOMPARE(w.CanvasConnected->backdropCode(), 0);
-    QVERIFY(showsWithWhiteTransparent(w.CanvasConnected, Picture("DravikLogo")));
-    w.SetCanvasBackdrop(w.CanvasConnected, nullptr, 0);
-    QVERIFY(!w.CanvasConnected->hasBackdrop());
+    SetCanvasBackdrop(w.connectionTab()->CanvasConnected, nullptr, 5);
+    SetCanvasBackdrop(w.connectionTab()->CanvasConnected, Picture("DravikLogo"), 0);
+    QCOMPARE(w.connectionTab()->CanvasConnected->backdropCode(), 0);
+    QVERIFY(showsWithWhiteTransparent(w.connectionTab()->CanvasConnected, Picture("DravikLogo")));
+    SetCanvasBackdrop(w.connectionTab()->CanvasConnected, nullptr, 0);
+    QVERIFY(!w.connectionTab()->CanvasConnected->hasBackdrop());
 }
 
 void TestIndicators::unknownCodesChangeNothing_data()
@@ -149,10 +149,10 @@ void TestIndicators::unknownCodesChangeNothing()
     QFETCH(int, code);
     WindowFixture f;
     WdwMain& w = *f.window;
-    w.SetCanvasBackdrop(w.CanvasConnected, nullptr, 4);
-    w.SetCanvasBackdrop(w.CanvasConnected, Picture("DravikLogo"), code);
-    QCOMPARE(w.CanvasConnected->backdropCode(), 4);
-    QVERIFY(showsWithWhiteTransparent(w.CanvasConnected, Picture("LEDorange")));
+    SetCanvasBackdrop(w.connectionTab()->CanvasConnected, nullptr, 4);
+    SetCanvasBackdrop(w.connectionTab()->CanvasConnected, Picture("DravikLogo"), code);
+    QCOMPARE(w.connectionTab()->CanvasConnected->backdropCode(), 4);
+    QVERIFY(showsWithWhiteTransparent(w.connectionTab()->CanvasConnected, Picture("LEDorange")));
 }
 
 void TestIndicators::canvasesOpenWithTheirPictures()
@@ -160,12 +160,12 @@ void TestIndicators::canvasesOpenWithTheirPictures()
     WindowFixture f;
     WdwMain& w = *f.window;
     // The indicator is off from the start, even before the module answers.
-    QCOMPARE(w.CanvasConnected->backdropCode(), 3);
-    QVERIFY(showsWithWhiteTransparent(w.CanvasConnected, Picture("LEDoff")));
-    QCOMPARE(w.CanvasConnected->size(), Picture("LEDoff")->size());
-    QVERIFY(showsWithWhiteTransparent(w.Canvas1, Picture("VaroLogoColorSmall")));
-    QCOMPARE(w.Canvas1->size(), Picture("VaroLogoColorSmall")->size());
-    QCOMPARE(w.Canvas1->pos(), QPoint(20, 14));
+    QCOMPARE(w.connectionTab()->CanvasConnected->backdropCode(), 3);
+    QVERIFY(showsWithWhiteTransparent(w.connectionTab()->CanvasConnected, Picture("LEDoff")));
+    QCOMPARE(w.connectionTab()->CanvasConnected->size(), Picture("LEDoff")->size());
+    QVERIFY(showsWithWhiteTransparent(w.connectionTab()->Canvas1, Picture("VaroLogoColorSmall")));
+    QCOMPARE(w.connectionTab()->Canvas1->size(), Picture("VaroLogoColorSmall")->size());
+    QCOMPARE(w.connectionTab()->Canvas1->pos(), QPoint(20, 14));
 }
 
 void TestIndicators::contrast_data()
@@ -183,12 +183,12 @@ void TestIndicators::contrast()
     QFETCH(QColor, colour);
     WindowFixture f;
     WdwMain& w = *f.window;
-    QCOMPARE(textColour(w.StaticReadingHeadingValue), QColor(0, 0, 0));
-    for (bool checked : clicks) w.CheckContrast->setChecked(checked);
-    QCOMPARE(textColour(w.StaticReadingHeadingValue), colour);
-    QCOMPARE(textColour(w.StaticReadingHeading), colour);
+    QCOMPARE(textColour(w.testTab()->StaticReadingHeadingValue), QColor(0, 0, 0));
+    for (bool checked : clicks) w.testTab()->CheckContrast->setChecked(checked);
+    QCOMPARE(textColour(w.testTab()->StaticReadingHeadingValue), colour);
+    QCOMPARE(textColour(w.testTab()->StaticReadingHeading), colour);
     // Redrawn from the initial reading, in degrees.
-    QCOMPARE(w.StaticReadingHeadingValue->text(), QString("000.0"));
+    QCOMPARE(w.testTab()->StaticReadingHeadingValue->text(), QString("000.0"));
 }
 
 void TestIndicators::windowColourFollowsThePalette()
@@ -196,13 +196,13 @@ void TestIndicators::windowColourFollowsThePalette()
     // The colour is kept between readings; a new palette must not leave it stale.
     WindowFixture f;
     WdwMain& w = *f.window;
-    const QColor before = w.WindowBackgroundColour();
+    const QColor before = w.testTab()->WindowBackgroundColour();
     QPalette palette = w.palette();
     const QColor tint(30, 120, 60);
     for (QPalette::ColorRole role : {QPalette::Window, QPalette::Button, QPalette::Base})
         palette.setColor(role, tint);
     w.setPalette(palette);
-    const QColor after = w.WindowBackgroundColour();
+    const QColor after = w.testTab()->WindowBackgroundColour();
     QVERIFY(after != before);
     QVERIFY2(qAbs(after.green() - after.red()) > 40, qPrintable(after.name()));
 }
@@ -218,7 +218,7 @@ void TestIndicators::readingCanvasBlendsWithThePanel()
     // The colour inside "Current Reading" where nothing else is drawn, left of the
     // reading canvas.
     const QColor behind = pixelAt(content, QPoint(46, 300));
-    QCOMPARE(w.WindowBackgroundColour(), behind);
+    QCOMPARE(w.testTab()->WindowBackgroundColour(), behind);
     // Without contrast the reading canvas is painted in that colour, so it does not
     // show as a box of its own; the 3D view's sky is set to it too.
     QCOMPARE(pixelAt(content, QPoint(60, 160)), behind);

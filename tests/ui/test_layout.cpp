@@ -383,11 +383,11 @@ void TestLayout::initialChecks()
         QVERIFY2(button->isChecked() == on.contains(button->objectName()), qPrintable(button->objectName()));
     }
     // The Module group starts disabled; its pop-up has no disabled flag of its own.
-    QVERIFY(!w.GroupModuleBaudRate->isEnabled());
-    QVERIFY(!w.PopupModuleBaudRate->isEnabled());
-    QVERIFY(w.PopupModuleBaudRate->isEnabledTo(w.GroupModuleBaudRate));
-    QVERIFY(w.GroupBox8->isEnabled());
-    QVERIFY(w.PopupComputerBaudRate->isEnabled());
+    QVERIFY(!w.connectionTab()->GroupModuleBaudRate->isEnabled());
+    QVERIFY(!w.connectionTab()->PopupModuleBaudRate->isEnabled());
+    QVERIFY(w.connectionTab()->PopupModuleBaudRate->isEnabledTo(w.connectionTab()->GroupModuleBaudRate));
+    QVERIFY(w.connectionTab()->GroupBox8->isEnabled());
+    QVERIFY(w.connectionTab()->PopupComputerBaudRate->isEnabled());
 }
 
 void TestLayout::groupBoxesCarryEnabling_data()
@@ -440,13 +440,13 @@ void TestLayout::radioButtonsExclusiveWithinContainer()
         names.sort();
         return names;
     };
-    w.RadioCompassMils->setChecked(true);
-    w.RadioTemperatureFahrenheit->setChecked(true);
-    w.RadioTrue->setChecked(true);
-    w.RadioRawMode->setChecked(true);
+    w.configurationTab()->RadioCompassMils->setChecked(true);
+    w.configurationTab()->RadioTemperatureFahrenheit->setChecked(true);
+    w.configurationTab()->RadioTrue->setChecked(true);
+    w.configurationTab()->RadioRawMode->setChecked(true);
     QCOMPARE(checked(), (QStringList{"RadioCompassMils", "RadioRawMode", "RadioTemperatureFahrenheit", "RadioTrue"}));
-    w.RadioVaroMode->setChecked(true);
-    w.RadioCompassDegrees->setChecked(true);
+    w.configurationTab()->RadioVaroMode->setChecked(true);
+    w.configurationTab()->RadioCompassDegrees->setChecked(true);
     QCOMPARE(checked(), (QStringList{"RadioCompassDegrees", "RadioTemperatureFahrenheit", "RadioTrue", "RadioVaroMode"}));
 }
 
@@ -479,11 +479,11 @@ void TestLayout::outputModesReadAlike()
 {
     WindowFixture f;
     WdwMain& w = *f.window;
-    const QFontInfo varo(w.RadioVaroMode->font()), raw(w.RadioRawMode->font());
+    const QFontInfo varo(w.configurationTab()->RadioVaroMode->font()), raw(w.configurationTab()->RadioRawMode->font());
     QCOMPARE(varo.pixelSize(), raw.pixelSize());
-    QCOMPARE(w.RadioVaroMode->font().stretch(), w.RadioRawMode->font().stretch());
-    QCOMPARE(w.RadioVaroMode->font().family(), w.RadioRawMode->font().family());
-    QVERIFY(w.RadioVaroMode->geometry().right() < w.RadioRawMode->geometry().left());
+    QCOMPARE(w.configurationTab()->RadioVaroMode->font().stretch(), w.configurationTab()->RadioRawMode->font().stretch());
+    QCOMPARE(w.configurationTab()->RadioVaroMode->font().family(), w.configurationTab()->RadioRawMode->font().family());
+    QVERIFY(w.configurationTab()->RadioVaroMode->geometry().right() < w.configurationTab()->RadioRawMode->geometry().left());
 }
 
 void TestLayout::fonts()
@@ -535,36 +535,36 @@ void TestLayout::lists()
 {
     WindowFixture f;
     WdwMain& w = *f.window;
-    QCOMPARE(w.ListSystemLog->columnCount(), 2);
-    QVERIFY(!w.ListSystemLog->isHeaderHidden());
-    QCOMPARE(w.ListSystemLog->selectionMode(), QAbstractItemView::SingleSelection);
+    QCOMPARE(w.systemLogTab()->ListSystemLog->columnCount(), 2);
+    QVERIFY(!w.systemLogTab()->ListSystemLog->isHeaderHidden());
+    QCOMPARE(w.systemLogTab()->ListSystemLog->selectionMode(), QAbstractItemView::SingleSelection);
     // Long lines scroll sideways.
-    QCOMPARE(w.ListSystemLog->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
-    QCOMPARE(w.ListSystemLog->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(w.systemLogTab()->ListSystemLog->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    QCOMPARE(w.systemLogTab()->ListSystemLog->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 
-    QCOMPARE(w.ListData->columnCount(), 1);
-    QVERIFY(!w.ListData->isHeaderHidden());
-    QVERIFY(w.ListData->selectionMode() == QAbstractItemView::MultiSelection ||
-            w.ListData->selectionMode() == QAbstractItemView::ExtendedSelection);
-    QCOMPARE(w.ListData->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    QCOMPARE(w.ListData->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    QVERIFY(w.ListData->header()->sectionsClickable());
+    QCOMPARE(w.dataLoggerTab()->ListData->columnCount(), 1);
+    QVERIFY(!w.dataLoggerTab()->ListData->isHeaderHidden());
+    QVERIFY(w.dataLoggerTab()->ListData->selectionMode() == QAbstractItemView::MultiSelection ||
+            w.dataLoggerTab()->ListData->selectionMode() == QAbstractItemView::ExtendedSelection);
+    QCOMPARE(w.dataLoggerTab()->ListData->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(w.dataLoggerTab()->ListData->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QVERIFY(w.dataLoggerTab()->ListData->header()->sectionsClickable());
 
-    QVERIFY(!w.ListDataLog->isHeaderHidden());
-    QCOMPARE(w.ListDataLog->selectionMode(), QAbstractItemView::SingleSelection);
-    QCOMPARE(w.ListDataLog->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    QCOMPARE(w.ListDataLog->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    QVERIFY(w.ListDataLog->header()->sectionsClickable());
+    QVERIFY(!w.dataLoggerTab()->ListDataLog->isHeaderHidden());
+    QCOMPARE(w.dataLoggerTab()->ListDataLog->selectionMode(), QAbstractItemView::SingleSelection);
+    QCOMPARE(w.dataLoggerTab()->ListDataLog->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(w.dataLoggerTab()->ListDataLog->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QVERIFY(w.dataLoggerTab()->ListDataLog->header()->sectionsClickable());
     // The user cannot resize the data log's columns, whatever model fills them.
-    for (int c = 0; c < w.ListDataLog->header()->count(); ++c)
-        QCOMPARE(w.ListDataLog->header()->sectionResizeMode(c), QHeaderView::Fixed);
+    for (int c = 0; c < w.dataLoggerTab()->ListDataLog->header()->count(); ++c)
+        QCOMPARE(w.dataLoggerTab()->ListDataLog->header()->sectionResizeMode(c), QHeaderView::Fixed);
 }
 
 void TestLayout::systemLogKeepsOrderUntilHeadingClicked()
 {
     WindowFixture f;
     WdwMain& w = *f.window;
-    QTreeWidget* log = w.ListSystemLog;
+    QTreeWidget* log = w.systemLogTab()->ListSystemLog;
     log->clear();
     const QStringList added = {"b second", "a first", "c third", "a first"};
     for (const QString& text : added) new QTreeWidgetItem(log, {QStringLiteral("2024-01-01 10:00:00"), text});

@@ -23,7 +23,7 @@
 #include "scriptedprompter.h"
 #include "sim/simulatedport.h"
 #include "ui/linetab.h"
-#include "ui/wdwmain.h"
+#include "windowparts.h"
 
 namespace {
 constexpr const char* kChildVariable = "DRAVIK_LINE_RECORDING_CHILD";
@@ -52,10 +52,10 @@ int runChild(int argc, char** argv)
     QTimer start;
     start.setInterval(20);
     QObject::connect(&start, &QTimer::timeout, &window, [&] {
-        if (!window.mConnected || window.mReadConfiguration) return;
+        if (!window.link()->mConnected || window.link()->mReadConfiguration) return;
         start.stop();
         window.TabMain->setCurrentIndex(3);
-        window.PushTestGo->click();
+        window.testTab()->PushTestGo->click();
     });
     start.start();
     QTimer tell;

@@ -33,11 +33,11 @@ int tabNamed(const WdwMain& w, const QString& caption)
 void connectThroughCatalog(WindowFixture& f)
 {
     WdwMain& w = *f.window;
-    w.mSerialPort = 0;
-    w.TryOpenSerialAndConnect();
-    w.mReadConfiguration = false;
+    w.connectionTab()->mSerialPort = 0;
+    w.connectionTab()->TryOpenSerialAndConnect();
+    w.link()->mReadConfiguration = false;
     f.port->deliver("$h*68\r\n");
-    QTRY_VERIFY(w.mConnected);
+    QTRY_VERIFY(w.link()->mConnected);
     f.settle();
 }
 
@@ -159,8 +159,8 @@ void TestLineTab::sendsAsTheWindowSends()
     QFETCH(bool, enter);
     QFETCH(QByteArray, written);
     {
-        const QSignalBlocker quiet(f->window->CheckSingleCharacterHalt);
-        f->window->CheckSingleCharacterHalt->setChecked(singleCharacterHalt);
+        const QSignalBlocker quiet(f->window->configurationTab()->CheckSingleCharacterHalt);
+        f->window->configurationTab()->CheckSingleCharacterHalt->setChecked(singleCharacterHalt);
     }
     showLineTab();
     type(typed, enter);
@@ -186,9 +186,9 @@ void TestLineTab::refusedWhileAModeOwnsTheLine()
     QFETCH(QString, word);
     WdwMain& w = *f->window;
     showLineTab();
-    if (flag == "mTestGoing") w.mTestGoing = true;
-    if (flag == "mDataLogging") w.mDataLogging = true;
-    if (flag == "mUserCalibration") w.mUserCalibration = true;
+    if (flag == "mTestGoing") w.link()->mTestGoing = true;
+    if (flag == "mDataLogging") w.link()->mDataLogging = true;
+    if (flag == "mUserCalibration") w.link()->mUserCalibration = true;
     if (flag.isEmpty()) w.PushDisconnect_Action();
     f->settle();
     type(flag == "text" ? QStringLiteral("mag_dec=1°") : QStringLiteral("id?"));
@@ -229,15 +229,15 @@ void TestLineTab::streamStartedHereHaltsOnLeaving()
     QFETCH(bool, singleCharacterHalt);
     QFETCH(QByteArray, onLeaving);
     {
-        const QSignalBlocker quiet(f->window->CheckSingleCharacterHalt);
-        f->window->CheckSingleCharacterHalt->setChecked(singleCharacterHalt);
+        const QSignalBlocker quiet(f->window->configurationTab()->CheckSingleCharacterHalt);
+        f->window->configurationTab()->CheckSingleCharacterHalt->setChecked(singleCharacterHalt);
     }
     showLineTab();
     for (const QString& command : typed.split(',')) type(command);
     // The stream shows on the tab: the window itself has no mode running.
     f->port->deliver("$C12.5*00\r\n$C12.6*00\r\n");
     QTRY_VERIFY(rowTexts(tab->model()).contains("$C12.6*00\\r\\n"));
-    QCOMPARE(f->window->mHeading, 0.0f);
+    QCOMPARE(f->window->testTab()->mHeading, 0.0f);
     f->settle();
     f->window->TabMain->setCurrentIndex(0);
     QCOMPARE(f->port->takeWritten(), onLeaving);
@@ -251,13 +251,13 @@ void TestLineTab::streamStartedHereHaltsOnLeaving()
 void TestLineTab::typedReplyChangesNothing()
 {
     WdwMain& w = *f->window;
-    QVERIFY(w.RadioCompassDegrees->isChecked());
+    QVERIFY(w.configurationTab()->RadioCompassDegrees->isChecked());
     showLineTab();
     type("uc=m");
     f->port->deliver("$uc=m*4F\r\n");
     QTRY_COMPARE(tab->model()->rowCount(), 5);
     QTest::qWait(50);
-    QVERIFY(w.RadioCompassDegrees->isChecked());
+    QVERIFY(w.configurationTab()->RadioCompassDegrees->isChecked());
     QCOMPARE(f->port->takeWritten(), QByteArray("uc=m\r"));
     QVERIFY(f->newLog().isEmpty());
 }

@@ -75,10 +75,10 @@ void TestReadingPace::streamIsShownAtAReadersPace()
     for (; clock.elapsed() < 1000; ++heading) {
         const QByteArray sentence = "$C" + QByteArray::number(100 + heading % 200) + ".5X1Y2T3*\r\n";
         if (tab == 3) {
-            w.mHeading = 100.5f + float(heading % 200);
-            w.UpdateCurrentReading();
+            w.testTab()->mHeading = 100.5f + float(heading % 200);
+            w.testTab()->UpdateCurrentReading();
         } else {
-            w.UpdateDataLog(sentence);
+            w.dataLoggerTab()->UpdateDataLog(sentence);
         }
         QTest::qWait(5);
     }

@@ -28,8 +28,8 @@ void TestStateValue::floats()
     QFETCH(float, value);
     QFETCH(QString, text);
     WindowFixture f;
-    f.window->mHeading = value;
-    f.window->mPitch = value;
+    f.window->testTab()->mHeading = value;
+    f.window->testTab()->mPitch = value;
     QCOMPARE(f.window->stateValue("mHeading"), text);
     QCOMPARE(f.window->stateValue("mPitch"), text);
     QCOMPARE(f.window->stateValue("mHeading").toFloat(), value);

@@ -124,18 +124,18 @@ void TestTabSwitching::leaving()
     QCOMPARE(w.mPrevTab, from);
 
     // Every mode running at once, so that each leaving action shows in what it ends.
-    w.mReadConfiguration = true;
-    w.CheckSingleCharacterHalt->setChecked(singleCharacterHalt);
-    w.mReadConfiguration = false;
-    w.mConnected = connected;
-    w.mUserCalibration = calibrating;
-    w.PushCalibrationStart->setText(calibrating ? "Stop" : "Start");
-    w.mTestGoing = true;
-    w.PushTestGo->setText("Stop");
-    w.mDataLogging = true;
-    w.mDataLoggingNow = true;
-    w.PushDataLogGo->setText("Stop");
-    w.ListData->setEnabled(false);
+    w.link()->mReadConfiguration = true;
+    w.configurationTab()->CheckSingleCharacterHalt->setChecked(singleCharacterHalt);
+    w.link()->mReadConfiguration = false;
+    w.link()->mConnected = connected;
+    w.link()->mUserCalibration = calibrating;
+    w.calibrationTab()->PushCalibrationStart->setText(calibrating ? "Stop" : "Start");
+    w.link()->mTestGoing = true;
+    w.testTab()->PushTestGo->setText("Stop");
+    w.link()->mDataLogging = true;
+    w.link()->mDataLoggingNow = true;
+    w.dataLoggerTab()->PushDataLogGo->setText("Stop");
+    w.dataLoggerTab()->ListData->setEnabled(false);
     if (!answer.isEmpty()) f.prompter.prepareAnswer(answer == "yes");
     f.settle();
 
@@ -148,16 +148,16 @@ void TestTabSwitching::leaving()
     QCOMPARE(w.mSkipThisTabChange, false);
     QCOMPARE(f.port->takeWritten(), sent);
     QCOMPARE(f.newLog(), log);
-    QCOMPARE(w.PushTestGo->text(), testCaption);
-    QCOMPARE(w.mTestGoing, testCaption != "Go");
-    QCOMPARE(w.PushDataLogGo->text(), dataLogCaption);
-    QCOMPARE(w.mDataLogging, dataLogCaption != "Go");
+    QCOMPARE(w.testTab()->PushTestGo->text(), testCaption);
+    QCOMPARE(w.link()->mTestGoing, testCaption != "Go");
+    QCOMPARE(w.dataLoggerTab()->PushDataLogGo->text(), dataLogCaption);
+    QCOMPARE(w.link()->mDataLogging, dataLogCaption != "Go");
     // Sentences still arriving are logged only while the logger runs.
-    QCOMPARE(w.mDataLoggingNow, dataLogCaption != "Go");
-    QCOMPARE(w.PushCalibrationStart->text(), calibrationCaption);
+    QCOMPARE(w.link()->mDataLoggingNow, dataLogCaption != "Go");
+    QCOMPARE(w.calibrationTab()->PushCalibrationStart->text(), calibrationCaption);
     // The calibration ends only when the module confirms the halt.
-    QCOMPARE(w.mUserCalibration, calibrating);
-    QCOMPARE(w.ListData->isEnabled(), listDataEnabled);
+    QCOMPARE(w.link()->mUserCalibration, calibrating);
+    QCOMPARE(w.dataLoggerTab()->ListData->isEnabled(), listDataEnabled);
 }
 
 void TestTabSwitching::view3DParkedAndRestored()
@@ -168,29 +168,29 @@ void TestTabSwitching::view3DParkedAndRestored()
     w.show();
     // The group box as laid out; the view's layout position differs from where
     // entering the Test tab puts it.
-    w.setContentGeometry(w.Group3DModel, {464, 124, 410, 460});
-    w.setContentGeometry(w.View3DHelicopter, {480, 158, 378, 414});
+    w.setContentGeometry(w.testTab()->Group3DModel, {464, 124, 410, 460});
+    w.setContentGeometry(w.testTab()->View3DHelicopter, {480, 158, 378, 414});
     f.view3D->setBackgroundColor(Qt::red);
     const int redraws = f.view3D->redrawCount();
 
     w.TabMain->setCurrentIndex(3);
-    QCOMPARE(w.contentGeometry(w.View3DHelicopter), QRect(479, 155, 378, 414));
-    QVERIFY(w.WindowBackgroundColour().isValid());
-    QCOMPARE(f.view3D->backgroundColor().value_or(QColor()), w.WindowBackgroundColour());
+    QCOMPARE(w.contentGeometry(w.testTab()->View3DHelicopter), QRect(479, 155, 378, 414));
+    QVERIFY(w.testTab()->WindowBackgroundColour().isValid());
+    QCOMPARE(f.view3D->backgroundColor().value_or(QColor()), w.testTab()->WindowBackgroundColour());
     QCOMPARE(f.view3D->redrawCount(), redraws + 1);
 
     // Leaving parks it as one pixel in the group box's inner bottom-right corner.
     w.TabMain->setCurrentIndex(4);
-    QCOMPARE(w.contentGeometry(w.View3DHelicopter), QRect(872, 582, 1, 1));
+    QCOMPARE(w.contentGeometry(w.testTab()->View3DHelicopter), QRect(872, 582, 1, 1));
     QCOMPARE(w.TabMain->currentIndex(), 4);
 
     // The corner follows the group box.
-    w.setContentGeometry(w.Group3DModel, {400, 100, 300, 200});
+    w.setContentGeometry(w.testTab()->Group3DModel, {400, 100, 300, 200});
     w.TabMain->setCurrentIndex(3);
-    QCOMPARE(w.contentGeometry(w.View3DHelicopter), QRect(479, 155, 378, 414));
+    QCOMPARE(w.contentGeometry(w.testTab()->View3DHelicopter), QRect(479, 155, 378, 414));
     QCOMPARE(f.view3D->redrawCount(), redraws + 2);
     w.TabMain->setCurrentIndex(0);
-    QCOMPARE(w.contentGeometry(w.View3DHelicopter), QRect(698, 298, 1, 1));
+    QCOMPARE(w.contentGeometry(w.testTab()->View3DHelicopter), QRect(698, 298, 1, 1));
 }
 
 void TestTabSwitching::moduleControls_data()

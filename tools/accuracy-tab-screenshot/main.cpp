@@ -24,6 +24,14 @@
 #include "readings/headingswing.h"
 #include "sim/simulatedport.h"
 #include "ui/prompter.h"
+#include "link/linkservice.h"
+#include "readings/dataloggertab.h"
+#include "readings/systemlogtab.h"
+#include "readings/testtab.h"
+#include "settings/calibrationtab.h"
+#include "settings/configurationtab.h"
+#include "ui/connectiontab.h"
+#include "ui/controls.h"
 #include "ui/wdwmain.h"
 #include "../common/eventwait.h"
 
@@ -74,7 +82,7 @@ int main(int argc, char** argv)
     window.move(0, 0);
     window.show();
 
-    if (!waitFor([&] { return window.mConnected && !window.mReadConfiguration; }, 15000)) {
+    if (!waitFor([&] { return window.link()->mConnected && !window.link()->mReadConfiguration; }, 15000)) {
         std::fprintf(stderr, "the simulated module did not finish the configuration read\n");
         return 1;
     }
@@ -101,10 +109,10 @@ int main(int argc, char** argv)
     if (!swingOnce()) return 1;
     button("PushSwingKeep")->click();
     window.TabMain->setCurrentIndex(2);  // leaving the tab stops the stream
-    window.PushCalibrationStart->click();
+    window.calibrationTab()->PushCalibrationStart->click();
     runFor(9000);
-    window.PushCalibrationStart->click();
-    if (!waitFor([&] { return !window.mUserCalibration; }, 10000)) return 1;
+    window.calibrationTab()->PushCalibrationStart->click();
+    if (!waitFor([&] { return !window.link()->mUserCalibration; }, 10000)) return 1;
     runFor(500);
     window.TabMain->setCurrentIndex(accuracy);
     if (!swingOnce()) return 1;

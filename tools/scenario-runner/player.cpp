@@ -31,7 +31,7 @@
 #include "sim/turntable.h"
 #include "ui/app.h"
 #include "ui/controls.h"
-#include "ui/wdwmain.h"
+#include "windowparts.h"
 
 using scenario::Keyword;
 using scenario::quoted;
@@ -310,7 +310,7 @@ Player::Failure Player::start(int line)
     mStarted = true;
     mEnded = false;
     mLogMatched = 0;
-    mLog.attach(mWindow->ListSystemLog ? mWindow->ListSystemLog->model() : nullptr);
+    mLog.attach(mWindow->systemLogTab()->ListSystemLog ? mWindow->systemLogTab()->ListSystemLog->model() : nullptr);
     mWindow->show();
     mWindow->activateWindow();
     if (!QTest::qWaitForWindowExposed(mWindow, kPatienceMs))
@@ -450,9 +450,9 @@ QWidget* Player::findControl(const Target& target, QString& problem) const
             const auto element = [&](const auto& array) -> QWidget* {
                 return size_t(target.index) < array.size() ? array[size_t(target.index)] : nullptr;
             };
-            if (target.name == QLatin1String("UserCalGraphX")) found = element(mWindow->UserCalGraphX);
-            if (target.name == QLatin1String("UserCalGraphY")) found = element(mWindow->UserCalGraphY);
-            if (target.name == QLatin1String("Separator")) found = element(mWindow->Separator);
+            if (target.name == QLatin1String("UserCalGraphX")) found = element(mWindow->calibrationTab()->UserCalGraphX);
+            if (target.name == QLatin1String("UserCalGraphY")) found = element(mWindow->calibrationTab()->UserCalGraphY);
+            if (target.name == QLatin1String("Separator")) found = element(mWindow->calibrationTab()->Separator);
         }
         if (!found) found = named(target.name + QString::number(target.index));
     }
@@ -639,9 +639,9 @@ Player::Failure Player::module(const Step& step)
             return notYet(QStringLiteral("expected the application to read the module's bytes, saw %1 bytes unread")
                               .arg(port->unreadCount()));
         if (!mWindow) return holds();
-        if (mWindow->mInputStr.contains('\r'))
+        if (mWindow->link()->mInputStr.contains('\r'))
             return notYet(QStringLiteral("expected the dispatcher to handle every complete line, saw mInputStr %1")
-                              .arg(quoted(mWindow->mInputStr)));
+                              .arg(quoted(mWindow->link()->mInputStr)));
         return holds();
     });
 }
@@ -1006,8 +1006,8 @@ Player::Check Player::check(const Step& step)
         return holds();
     }
     case Keyword::ExpectIndicator: {
-        if (!mWindow->CanvasConnected) return never(QStringLiteral("expected the indicator CanvasConnected, saw none"));
-        const int seen = mWindow->CanvasConnected->backdropCode();
+        if (!mWindow->connectionTab()->CanvasConnected) return never(QStringLiteral("expected the indicator CanvasConnected, saw none"));
+        const int seen = mWindow->connectionTab()->CanvasConnected->backdropCode();
         if (seen != step.numbers[0])
             return notYet(QStringLiteral("expected indicator %1, saw %2").arg(step.numbers[0]).arg(seen));
         return holds();
@@ -1038,7 +1038,7 @@ Player::Check Player::check(const Step& step)
         const QString want = QString::number(step.decimal, 'g', 10);
         auto* view = dynamic_cast<RecordingView3D*>(mWindow->view3D());
         if (!view) return never(QStringLiteral("expected 3D heading %1, saw no 3D view").arg(want));
-        const std::optional<double> seen = view->headingOf(mWindow->m3DModel);
+        const std::optional<double> seen = view->headingOf(mWindow->testTab()->m3DModel);
         if (!seen) return notYet(QStringLiteral("expected 3D heading %1, saw no heading handed to the 3D view").arg(want));
         if (std::abs(*seen - step.decimal) > 0.001)
             return notYet(QStringLiteral("expected 3D heading %1, saw %2").arg(want, QString::number(*seen, 'g', 10)));

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <functional>
 
+#include "windowparts.h"
 #include "link/portlist.h"
 #include "link/systemclock.h"
 #include "readings/view3d_gl.h"
@@ -92,10 +93,10 @@ int main(int argc, char** argv)
     bool ok = true;
     if (simulated) {
         // A first run has no port chosen: choose the simulated module, as a user would.
-        window->PopupSerialPort->setCurrentIndex(0);
-        window->PopupSerialPort_Change();
+        window->connectionTab()->PopupSerialPort->setCurrentIndex(0);
+        window->connectionTab()->PopupSerialPort_Change();
     }
-    if (simulated && !waitFor([&] { return window->mConnected && !window->mReadConfiguration; }, 15000)) {
+    if (simulated && !waitFor([&] { return window->link()->mConnected && !window->link()->mReadConfiguration; }, 15000)) {
         std::fprintf(stderr, "the simulated module did not answer\n");
         ok = false;
     }
@@ -107,21 +108,21 @@ int main(int argc, char** argv)
     }
     // The reading display in its high-contrast look.
     window->TabMain->setCurrentIndex(3);
-    window->CheckContrast->setChecked(true);
+    window->testTab()->CheckContrast->setChecked(true);
     pause(300);
     ok = save(window.get(), out.filePath(QStringLiteral("tab3-Test-contrast.png"))) && ok;
-    window->CheckContrast->setChecked(false);
+    window->testTab()->CheckContrast->setChecked(false);
 
     if (simulated && ok) {
         // A calibration: part of the turn, then a full turn and Stop.
         window->TabMain->setCurrentIndex(2);
-        window->PushCalibrationStart->click();
-        ok = waitFor([&] { return window->mUserCalDataCount >= 25; }, 15000) && ok;
+        window->calibrationTab()->PushCalibrationStart->click();
+        ok = waitFor([&] { return window->calibrationTab()->mUserCalDataCount >= 25; }, 15000) && ok;
         pause(400);
         ok = save(window.get(), out.filePath(QStringLiteral("tab2-Calibration-collecting.png"))) && ok;
-        ok = waitFor([&] { return window->mUserCalDataCount >= 90; }, 30000) && ok;
-        window->PushCalibrationStart->click();
-        ok = waitFor([&] { return !window->mUserCalibration; }, 15000) && ok;
+        ok = waitFor([&] { return window->calibrationTab()->mUserCalDataCount >= 90; }, 30000) && ok;
+        window->calibrationTab()->PushCalibrationStart->click();
+        ok = waitFor([&] { return !window->link()->mUserCalibration; }, 15000) && ok;
         pause(400);
         ok = save(window.get(), out.filePath(QStringLiteral("tab2-Calibration-stopped.png"))) && ok;
 
@@ -141,8 +142,8 @@ int main(int argc, char** argv)
     window->TabMain->setCurrentIndex(0);
     if (!simulated) {
         // The scripted port never answers: what a silent port looks like.
-        window->PopupSerialPort->setCurrentIndex(0);
-        ok = waitFor([&] { return !window->StaticFindModule->text().isEmpty(); }, 5000) && ok;
+        window->connectionTab()->PopupSerialPort->setCurrentIndex(0);
+        ok = waitFor([&] { return !window->connectionTab()->StaticFindModule->text().isEmpty(); }, 5000) && ok;
         pause(300);
         ok = save(window.get(), out.filePath(QStringLiteral("tab0-Connection-silent.png"))) && ok;
     }

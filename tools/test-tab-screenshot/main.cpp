@@ -25,6 +25,14 @@
 #include "readings/view3d_gl.h"
 #include "sim/simulatedport.h"
 #include "ui/prompter.h"
+#include "link/linkservice.h"
+#include "readings/dataloggertab.h"
+#include "readings/systemlogtab.h"
+#include "readings/testtab.h"
+#include "settings/calibrationtab.h"
+#include "settings/configurationtab.h"
+#include "ui/connectiontab.h"
+#include "ui/controls.h"
 #include "ui/wdwmain.h"
 #include "../common/eventwait.h"
 
@@ -76,13 +84,13 @@ int main(int argc, char** argv)
     window.move(0, 0);
     window.show();
 
-    if (!waitFor([&] { return window.mConnected && !window.mReadConfiguration; }, 15000)) {
+    if (!waitFor([&] { return window.link()->mConnected && !window.link()->mReadConfiguration; }, 15000)) {
         std::fprintf(stderr, "the simulated module did not finish the configuration read\n");
         return 1;
     }
     window.TabMain->setCurrentIndex(3);
-    window.PushTestGo->click();
-    if (!waitFor([&] { return window.StaticReadingHeadingValue->text() != QLatin1String("000.0"); }, 15000)) {
+    window.testTab()->PushTestGo->click();
+    if (!waitFor([&] { return window.testTab()->StaticReadingHeadingValue->text() != QLatin1String("000.0"); }, 15000)) {
         std::fprintf(stderr, "no heading arrived in test mode\n");
         return 1;
     }
@@ -92,15 +100,15 @@ int main(int argc, char** argv)
     for (int i = 0; i < frames; ++i) {
         if (i > 0) runFor(interval);
         runFor(300);  // the latest frame drawn
-        const QString heading = window.StaticReadingHeadingValue->text();
+        const QString heading = window.testTab()->StaticReadingHeadingValue->text();
         const QImage shot = screen->grabWindow(window.winId()).toImage();
         const QString name = QDir(outDir).filePath(QStringLiteral("test-tab-%1.png").arg(i));
         shot.save(name);
         std::printf("%s heading %s\n", qPrintable(name), qPrintable(heading));
         // The Test tab's two group boxes.
         const QWidget* content = window.centralWidget();
-        const QRect left(window.GroupReadings->mapTo(content, QPoint(0, 0)), window.GroupReadings->size());
-        const QRect right(window.Group3DModel->mapTo(content, QPoint(0, 0)), window.Group3DModel->size());
+        const QRect left(window.testTab()->GroupReadings->mapTo(content, QPoint(0, 0)), window.testTab()->GroupReadings->size());
+        const QRect right(window.testTab()->Group3DModel->mapTo(content, QPoint(0, 0)), window.testTab()->Group3DModel->size());
         const QPoint offset = content->mapTo(&window, QPoint(0, 0));
         tabs << shot.copy(left.united(right).translated(offset).adjusted(-6, -6, 6, 6));
     }

@@ -1,0 +1,72 @@
+#include "preferencesstore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "preferencesfileaccess.h"
+
+PreferencesStore::PreferencesStore(const QString& folder)
+    : mPath(QDir(folder).filePath(QString::fromLatin1(prefs::kFileName)))
+{
+}
+
+PreferencesStore::Reading PreferencesStore::read(bool sayRefusal) const
+{
+    Reading reading;
+    const prefs::FileRead file = prefs::readFile(mPath);
+    if (file.outcome == prefs::FileRead::Outcome::Missing) return reading;
+    if (file.outcome == prefs::FileRead::Outcome::Refused) {
+        reading.outcome = Outcome::Refused;
+        if (!sayRefusal) return reading;
+        QString line = QStringLiteral("Preferences file %1 could not be read (%2), using default baud rate.")
+                           .arg(QDir::toNativeSeparators(mPath), file.why);
+        // Kept before anything is written over it: it may hold the user's settings.
+        if (file.regularFile) {
+            const QString aside = mPath + QLatin1String(prefs::kUnreadableSuffix);
+            if (const QString error = prefs::keepAside(mPath, aside); error.isEmpty())
+                line += QStringLiteral(" The file is kept as %1.").arg(QFileInfo(aside).fileName());
+            else
+                line += QStringLiteral(" The file could not be kept aside (%1).").arg(error);
+        }
+        reading.refusal = line;
+        return reading;
+    }
+    reading.outcome = Outcome::Read;
+    reading.text = file.text;
+    return reading;
+}
+
+QString PreferencesStore::write(const prefs::Preferences& preferences) const
+{
+    // The config folder may not exist yet on a fresh account.
+    QString why;
+    if (!QDir().mkpath(QFileInfo(mPath).absolutePath())) {
+        why = QStringLiteral("the folder cannot be created");
+    } else if (const QString unsafe = prefs::unsafeToWrite(mPath); !unsafe.isEmpty()) {
+        // Never written into: a FIFO would block, a device would swallow the text.
+        why = unsafe;
+    } else {
+        // The earlier file's mode is taken over by the new one, and a file its owner
+        // may not write is refused: whatever the mode was, the owner must be able to
+        // read the settings back.
+        constexpr QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        if (const QFileDevice::Permissions mode = QFile::permissions(mPath);
+            QFileInfo::exists(mPath) && (mode & owner) != owner)
+            QFile::setPermissions(mPath, mode | owner);
+        // QSaveFile: a failed write leaves the earlier file whole.
+        QSaveFile file(mPath);
+        if (!file.open(QIODevice::WriteOnly)) {
+            why = file.errorString();
+        } else {
+            const QByteArray text = prefs::write(preferences);
+            if ((file.permissions() & owner) != owner) file.setPermissions(file.permissions() | owner);
+            // Flushed by hand: commit() does not check its own last flush (QTBUG-75077),
+            // so a full disk would otherwise commit a cut-off file.
+            if (file.write(text) != text.size() || !file.flush() || !file.commit()) why = file.errorString();
+        }
+    }
+    if (why.isEmpty()) return {};
+    return QStringLiteral("Could not write preferences file %1: %2").arg(mPath, why);
+}

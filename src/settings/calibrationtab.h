@@ -1,0 +1,95 @@
+#pragma once
+// The "Calibration" tab: starting and stopping the module's user calibration, the X/Y
+// points it sends drawn on the graph as they come, what the points say about the
+// calibration (CalibrationReport), clearing the module's calibration and exporting the
+// points.
+#include <QImage>
+#include <QObject>
+#include <QVector>
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "../ui/tabservices.h"
+
+class Canvas;
+class CalibrationReport;
+class CalibrationTrace;
+class ModeSwitch;
+class QFrame;
+class QLabel;
+class QPainter;
+class QPushButton;
+namespace calgraph { struct Scaling; }
+
+class CalibrationTab : public QObject {
+    Q_OBJECT
+public:
+    struct Hooks {
+        // The halt is the single byte "h" while this is true.
+        std::function<bool()> singleCharacterHalt;
+    };
+    CalibrationTab(QWidget* page, const TabServices& services, Hooks hooks, QObject* parent = nullptr);
+    ~CalibrationTab() override;
+
+    // ------------------------------------------------------------ the link's replies
+    void calibrationStarted();
+    void calibrationStopped();
+    void calibrationPoint(float x, float y);
+    void unreadableSentence();
+    // Module "20" has no user calibration.
+    void moduleIdentified(bool module20);
+    void setModuleControlsEnabled(bool enabled);
+    // The link changed: the calibration reads stopped.
+    void linkChanged();
+
+    // What the calibration result says, as shown.
+    QString resultText() const;
+    CalibrationReport* calibrationReport() const { return mCalibrationReport; }
+    CalibrationTrace* calibrationTrace() const { return mCalibrationTrace.get(); }
+
+    // ------------------------------------------------------------ shared state
+    qint32 mUserCalDataCount = 0;
+    QVector<float> mUserCalDataX;
+    QVector<float> mUserCalDataY;
+
+    // ------------------------------------------------------------ controls
+    QPushButton* PushCalibrationClear = nullptr;
+    QPushButton* PushCalibrationStart = nullptr;
+    Canvas* Canvas2 = nullptr;
+    Canvas* CanvasUserCalGraph = nullptr;
+    QLabel* StaticText41 = nullptr;
+    QLabel* StaticText45 = nullptr;
+    std::array<QFrame*, 31> Separator{};  // Separator[1] .. Separator[30]; [0] unused
+    std::array<QLabel*, 15> UserCalGraphX{};
+    std::array<QLabel*, 8> UserCalGraphY{};
+    QLabel* StaticCalibrationGuidance = nullptr;
+    QLabel* StaticCalibrationResult = nullptr;
+    QPushButton* PushCalibrationExport = nullptr;
+
+    // ------------------------------------------------------------ handlers
+    void PushCalibrationStart_Action();
+    void PushCalibrationClear_Action();
+    void PushCalibrationExport_Action();
+    void CanvasUserCalGraph_Paint(QPainter& g);
+    bool CalibrationBackdropCurrent() const;
+    void UpdateCalibrationBackdrop();
+
+private:
+    void createControls(QWidget* page);
+    void paintTraceWithoutImage(QPainter& g, const float* x, const float* y, int n, const calgraph::Scaling& s);
+    // The stored points, as far as both arrays hold them.
+    qsizetype storedPoints() const;
+    // What the tab shows of the calibration now, to be put back as it is.
+    std::function<void()> shown();
+
+    TabServices mServices;
+    LinkService& mLink;
+    Hooks mHooks;
+    CalibrationReport* mCalibrationReport = nullptr;
+    std::unique_ptr<CalibrationTrace> mCalibrationTrace;  // the graph's line, kept drawn
+    std::unique_ptr<ModeSwitch> mCalibrationSwitch;
+    bool mTakingCalibrationBackdrop = false;
+    bool mCalibrationBackdropDue = false;
+    qint64 mCalibrationBackdropLook = 0;  // palette the backdrop was taken with
+};
