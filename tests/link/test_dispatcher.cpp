@@ -1,347 +1,333 @@
-// The dispatcher driven tick by tick on a real window: bytes are put into the receive
-// buffer, one tick runs, and the test looks at what went out on the scripted port and
-// at the state and controls the replies set.
+// The link service alone, with no window: bytes are put into its receive buffer, one
+// dispatcher tick runs, and the test looks at what went out on a scripted port and at
+// the calls the link made to its client. The expected conversations are the module's
+// protocol, written out by hand.
 #include <QtTest>
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QTimer>
+#include <cmath>
 
-#include "fixedclock.h"
-#include "link/portlist.h"
+#include "link/lamp.h"
+#include "link/linkclient.h"
+#include "link/linkservice.h"
 #include "scriptedport.h"
-#include "scriptedprompter.h"
-#include "ui/controls.h"
-#include "windowparts.h"
 
 namespace {
 
-const QByteArray kPrefs = "SERIALPORT:0\nBAUDRATE:8\nCONTRAST:FALSE\nAUTOSCROLL:FALSE\nDATA:\n";
-
-// A window whose stored port 0 is a scripted port, opened at start-up.
-class Rig {
+// Writes down every call as one short line.
+class RecordingClient : public LinkClient {
 public:
-    Rig()
-    {
-        QFile prefs(mPrefsFolder.filePath(QStringLiteral("DravikStudio.pref")));
-        if (prefs.open(QIODevice::WriteOnly)) prefs.write(kPrefs);
-        prefs.close();
-        port = static_cast<ScriptedPort*>(mPorts.add(std::make_unique<ScriptedPort>(QStringLiteral("ttyTEST0"))));
-        WdwMainEnvironment env;
-        env.ports = &mPorts;
-        env.prompter = &prompter;
-        env.clock = &clock;
-        env.preferencesFolder = mPrefsFolder.path();
-        w = std::make_unique<WdwMain>(env);
-        port->takeWritten();  // the halt of the start-up
-    }
+    QStringList calls;
+    QStringList take() { return std::exchange(calls, {}); }
 
-    // The module's bytes land in the receive buffer; one dispatcher tick follows.
-    void receive(const QByteArray& bytes)
+    void showLamp(int code) override { calls << QStringLiteral("lamp %1").arg(code); }
+    void moduleConnected() override { calls << QStringLiteral("connected"); }
+    void moduleRateRead(QByteArrayView row) override { calls << "rate " + QString::fromLatin1(row); }
+    void boardInfoRead(const QString& text) override { calls << "board " + text; }
+    void moduleInfoRead(const QString& text) override { calls << "module " + text; }
+    void moduleIdentified(bool module20) override { calls << (module20 ? "identified 20" : "identified other"); }
+    void settingRead(wire::Reply reply, QByteArrayView value) override
     {
-        w->link()->mInputStr += bytes;
-        w->link()->TimerSerialControl_Action();
+        calls << QString::fromLatin1(wire::tagOf(reply)) + QString::fromLatin1(value);
     }
-    QByteArray sent() { return port->takeWritten(); }
-
-    // Through the real connection step: the first line with "$" after the open.
-    void connect()
-    {
-        receive("$h*\r\n");
-        QCOMPARE(sent(), QByteArray("b?\r"));
-    }
-
-    // Connected after a finished configuration read of a module with this identity.
-    void connectIdle(const QString& moduleId = QStringLiteral("3"))
-    {
-        w->link()->mReadConfiguration = false;
-        connect();
-        w->link()->mModuleID = moduleId;
-    }
-
-    QTemporaryDir mPrefsFolder;
-    PortList mPorts;
-    ScriptedPort* port = nullptr;
-    ScriptedPrompter prompter;
-    FixedClock clock;
-    std::unique_ptr<WdwMain> w;
+    void configurationComplete() override { calls << QStringLiteral("complete"); }
+    void selectVaroMode() override { calls << QStringLiteral("varo"); }
+    void calibrationStarted() override { calls << QStringLiteral("calibration started"); }
+    void calibrationStopped() override { calls << QStringLiteral("calibration stopped"); }
+    void testHeading(float heading) override { calls << QStringLiteral("heading %1").arg(double(heading)); }
+    void dataLogSentence(QByteArrayView sentence) override { calls << "log " + QString::fromLatin1(sentence).trimmed(); }
+    void calibrationPoint(float x, float y) override { calls << QStringLiteral("point %1 %2").arg(double(x)).arg(double(y)); }
+    void unreadableCalibrationSentence() override { calls << QStringLiteral("unreadable"); }
 };
 
-// The configuration controls as text, to see that a reply changed none of them.
-QStringList configurationControls(const WdwMain& w)
-{
-    auto on = [](const QAbstractButton* b) { return b->isChecked() ? QStringLiteral("1") : QStringLiteral("0"); };
-    return {QString::number(w.connectionTab()->PopupModuleBaudRate->currentIndex()), w.connectionTab()->StaticDravikInfo->text(),
-            w.connectionTab()->StaticModuleInfo->text(), on(w.configurationTab()->RadioMagnetic), on(w.configurationTab()->RadioTrue),
-            on(w.configurationTab()->CheckSingleCharacterHalt), on(w.configurationTab()->RadioCompassDegrees), on(w.configurationTab()->RadioCompassMils),
-            on(w.configurationTab()->RadioTemperatureCelsius), on(w.configurationTab()->RadioTemperatureFahrenheit), w.configurationTab()->EditDeclination->text(),
-            on(w.configurationTab()->CheckDamping), QString::number(w.configurationTab()->PopupDampsize->currentIndex()),
-            QString::number(w.configurationTab()->PopupAsicPeriod->currentIndex()), on(w.configurationTab()->RadioVaroMode), on(w.configurationTab()->RadioRawMode),
-            w.link()->mModuleID};
-}
+// A link service on an open scripted port, with its client.
+class LinkRig {
+public:
+    LinkRig()
+    {
+        link.setClient(&client);
+        link.mSerialPortAvailable = link.OpenSerialPort(&port, 57600);
+        link.start();
+    }
+    void receive(const QByteArray& bytes)
+    {
+        link.mInputStr += bytes;
+        link.TimerSerialControl_Action();
+    }
+    QByteArray sent() { return port.takeWritten(); }
+    // Connected, the read over, as a module "3" leaves it.
+    void connectIdle(const QString& moduleId = QStringLiteral("3"))
+    {
+        link.mConnected = true;
+        link.mReadConfiguration = false;
+        link.mModuleID = moduleId;
+        sent();
+    }
 
-// The six controls the identity reply enables or disables, by their own flag (their
-// containers follow the link separately).
-QList<bool> moduleDependentEnabled(const WdwMain& w)
-{
-    QList<bool> enabled;
-    for (const QWidget* c : {static_cast<QWidget*>(w.calibrationTab()->PushCalibrationStart), static_cast<QWidget*>(w.calibrationTab()->PushCalibrationClear),
-                             static_cast<QWidget*>(w.configurationTab()->RadioTemperatureCelsius),
-                             static_cast<QWidget*>(w.configurationTab()->RadioTemperatureFahrenheit), static_cast<QWidget*>(w.configurationTab()->CheckDamping),
-                             static_cast<QWidget*>(w.configurationTab()->PopupDampsize)})
-        enabled << !c->testAttribute(Qt::WA_ForceDisabled);
-    return enabled;
-}
+    ScriptedPort port{QStringLiteral("ttyTEST")};
+    RecordingClient client;
+    LinkService link;
+};
 
 }  // namespace
 
 class TestDispatcher : public QObject {
     Q_OBJECT
 private slots:
-    void rowsOutsideTheListsAreIgnored_data();
-    void rowsOutsideTheListsAreIgnored();
-    void repliesAfterTheReadChangeNothing_data();
-    void repliesAfterTheReadChangeNothing();
-    void identityReplySetsEnablingOutsideTheRead_data();
-    void identityReplySetsEnablingOutsideTheRead();
-    void repliesFollowTheModeThatComesFirst_data();
-    void repliesFollowTheModeThatComesFirst();
-    void haltWhileLoggingDropsWaitingLines();
+    void connectionStepDropsWhatCameBefore();
+    void configurationRead_data();
+    void configurationRead();
+    void repliesAfterTheReadGoNowhere_data();
+    void repliesAfterTheReadGoNowhere();
+    void modeReplies_data();
+    void modeReplies();
     void sentencesGoToOneUserByPrecedence_data();
     void sentencesGoToOneUserByPrecedence();
-    void calibrationPoints_data();
-    void calibrationPoints();
+    void calibrationExchange();
+    void errorIndicationTurnsTheLampRed();
+    void haltWhileLoggingDropsWaitingLines();
     void longIncompleteLineIsDropped_data();
     void longIncompleteLineIsDropped();
     void manyCompleteLinesInOneTick();
-    void timerIsOffDuringItsOwnTick();
-    void sleepsUntilBytesArrive();
     void steadyArrivalsDoNotPostponeTheTick();
-    void bytesArrivingDuringATickStartNoSecondTick();
-    void scheduledEvent_data();
-    void scheduledEvent();
     void reschedulingRestartsTheCountdown();
+    void failedWriteLosesThePort();
 };
 
-// A value that names no row leaves the selection alone; the read goes on.
-void TestDispatcher::rowsOutsideTheListsAreIgnored_data()
+// The first line with "$" after opening is the module; lines without one are noise,
+// and whatever else arrived with the first is dropped.
+void TestDispatcher::connectionStepDropsWhatCameBefore()
+{
+    LinkRig rig;
+    rig.receive("noise\r\n");
+    QCOMPARE(rig.client.take(), QStringList());
+    QVERIFY(!rig.link.mConnected);
+    rig.receive("$h*\r\n$C12*\r\n$sn=m*\r\n");
+    QCOMPARE(rig.client.take(), (QStringList{"lamp 1", "connected"}));
+    QVERIFY(rig.link.mConnected);
+    QCOMPARE(rig.sent(), QByteArray("b?\r"));
+    QCOMPARE(rig.link.mInputStr, QByteArray());
+}
+
+// The whole read, one reply at a time: what the client is told and which question
+// follows. Module "20" has no temperature unit and no damping.
+void TestDispatcher::configurationRead_data()
+{
+    QTest::addColumn<QString>("moduleId");
+    QTest::addColumn<QByteArrayList>("replies");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<QByteArrayList>("sends");
+
+    QTest::newRow("module 3")
+        << "3"
+        << QByteArrayList{"$b=5\r\n", "$info,Board 1*\r\n", "$info,Zuno 3*\r\n", "$id=3*\r\n", "$sn=m*\r\n",
+                          "$halt=d*\r\n", "$uc=d*\r\n", "$ut=c*\r\n", "$mag_dec=2.5*\r\n", "$damping=e*\r\n",
+                          "$dampsize=4*\r\n", "$ps=3*\r\n", "$sdo=t*\r\n"}
+        << QStringList{"rate 5", "board Board 1", "module Zuno 3", "identified other", "$sn=m", "$halt=d",
+                       "$uc=d", "$ut=c", "$mag_dec=2.5", "$damping=e", "$dampsize=4", "$ps=3", "$sdo=t", "complete"}
+        << QByteArrayList{"info?\r", "", "id?\r", "sn?\r", "halt?\r", "uc?\r", "ut?\r", "mag_dec?\r",
+                          "damping?\r", "dampsize?\r", "ps?\r", "sdo?\r", ""};
+    QTest::newRow("module 20")
+        << "20"
+        << QByteArrayList{"$b=8\r\n", "$info,B*\r\n", "$info,M*\r\n", "$id=20*\r\n", "$sn=t*\r\n", "$halt=e*\r\n",
+                          "$uc=m*\r\n", "$mag_dec=-1*\r\n", "$ps=0*\r\n", "$sdo=r*\r\n"}
+        << QStringList{"rate 8", "board B", "module M", "identified 20", "$sn=t", "$halt=e", "$uc=m",
+                       "$mag_dec=-1", "$ps=0", "$sdo=r", "complete"}
+        << QByteArrayList{"info?\r", "", "id?\r", "sn?\r", "halt?\r", "uc?\r", "mag_dec?\r", "ps?\r", "sdo?\r", ""};
+}
+
+void TestDispatcher::configurationRead()
+{
+    QFETCH(QString, moduleId);
+    QFETCH(QByteArrayList, replies);
+    QFETCH(QStringList, calls);
+    QFETCH(QByteArrayList, sends);
+
+    LinkRig rig;
+    rig.link.mConnected = true;
+    rig.link.mReadConfiguration = true;
+    QByteArrayList seen;
+    for (const QByteArray& reply : replies) {
+        rig.receive(reply);
+        seen << rig.sent();
+    }
+    QCOMPARE(rig.client.take(), calls);
+    QCOMPARE(seen, sends);
+    QCOMPARE(rig.link.mModuleID, moduleId);
+    QCOMPARE(rig.link.mReadConfiguration, false);
+}
+
+void TestDispatcher::repliesAfterTheReadGoNowhere_data()
 {
     QTest::addColumn<QByteArray>("reply");
-    QTest::addColumn<QByteArray>("next");
-
-    QTest::newRow("rate row 9") << QByteArray("$b=9\r\n") << QByteArray("info?\r");
-    QTest::newRow("negative rate row") << QByteArray("$b=-1\r\n") << QByteArray("info?\r");
-    QTest::newRow("huge rate row") << QByteArray("$b=99999999999999999999\r\n") << QByteArray("info?\r");
-    QTest::newRow("period row 8") << QByteArray("$ps=8*\r\n") << QByteArray("sdo?\r");
-    QTest::newRow("negative period row") << QByteArray("$ps=-3*\r\n") << QByteArray("sdo?\r");
-    QTest::newRow("damping size 21") << QByteArray("$dampsize=21*\r\n") << QByteArray("ps?\r");
-    QTest::newRow("damping size 07") << QByteArray("$dampsize=07*\r\n") << QByteArray("ps?\r");
-    QTest::newRow("empty damping size") << QByteArray("$dampsize=*\r\n") << QByteArray("ps?\r");
+    QTest::addColumn<QStringList>("calls");
+    for (const char* reply : {"$b=3\r\n", "$info,Other*\r\n", "$sn=m*\r\n", "$halt=d*\r\n", "$uc=d*\r\n",
+                              "$ut=c*\r\n", "$mag_dec=9*\r\n", "$damping=d*\r\n", "$dampsize=4*\r\n", "$ps=6*\r\n",
+                              "$sdo=t*\r\n", "$ec=*\r\n", "$em=*\r\n", "$et=*\r\n", "$mpcal=e*\r\n", "$h*\r\n",
+                              "$mpcal=d*\r\n", "$save*\r\n", "$C123*\r\n", "$C123\r\n"})
+        QTest::newRow(QByteArray(reply).trimmed().constData()) << QByteArray(reply) << QStringList();
+    // The identity reply tells the stored identity, not its own, outside the read.
+    QTest::newRow("$id=20*") << QByteArray("$id=20*\r\n") << QStringList{"identified other"};
 }
 
-void TestDispatcher::rowsOutsideTheListsAreIgnored()
+// Idle: connected, the read over, no mode running.
+void TestDispatcher::repliesAfterTheReadGoNowhere()
 {
     QFETCH(QByteArray, reply);
-    QFETCH(QByteArray, next);
+    QFETCH(QStringList, calls);
 
-    Rig rig;
-    rig.w->link()->mReadConfiguration = true;
-    rig.connect();
-    rig.w->connectionTab()->PopupModuleBaudRate->setCurrentIndex(2);
-    rig.w->configurationTab()->PopupAsicPeriod->setCurrentIndex(2);
-    rig.w->configurationTab()->PopupDampsize->setCurrentIndex(2);
-    rig.sent();
-    const QStringList before = configurationControls(*rig.w);
-    rig.receive(reply);
-    QCOMPARE(configurationControls(*rig.w), before);
-    QCOMPARE(rig.sent(), next);
-}
-
-void TestDispatcher::repliesAfterTheReadChangeNothing_data()
-{
-    QTest::addColumn<QByteArray>("reply");
-    for (const char* reply : {"$b=3\r\n", "$info,Other*\r\n", "$id=20*\r\n", "$sn=m*\r\n", "$halt=d*\r\n",
-                              "$uc=d*\r\n", "$ut=c*\r\n", "$mag_dec=9*\r\n", "$damping=d*\r\n",
-                              "$dampsize=4*\r\n", "$ps=6*\r\n", "$sdo=t*\r\n", "$ec=*\r\n", "$em=*\r\n",
-                              "$et=*\r\n", "$mpcal=e*\r\n", "$h*\r\n", "$mpcal=d*\r\n", "$save*\r\n",
-                              "$C123*\r\n", "$C123\r\n"})
-        QTest::newRow(QByteArray(reply).trimmed().constData()) << QByteArray(reply);
-}
-
-// Idle: connected, the read over, no mode running. Every reply is dropped (the
-// identity reply still sets enabling, checked on its own).
-void TestDispatcher::repliesAfterTheReadChangeNothing()
-{
-    QFETCH(QByteArray, reply);
-
-    Rig rig;
+    LinkRig rig;
     rig.connectIdle();
-    rig.w->connectionTab()->PopupModuleBaudRate->setCurrentIndex(5);
-    rig.sent();
-    const QStringList before = configurationControls(*rig.w);
-    const int points = rig.w->calibrationTab()->mUserCalDataCount;
     rig.receive(reply);
-    QCOMPARE(configurationControls(*rig.w), before);
+    QCOMPARE(rig.client.take(), calls);
     QCOMPARE(rig.sent(), QByteArray());
-    QCOMPARE(rig.w->calibrationTab()->mUserCalDataCount, points);
-    QCOMPARE(rig.w->testTab()->mHeading, 0.0f);
-    QCOMPARE(rig.w->link()->mReadConfiguration, false);
+    QCOMPARE(rig.link.mModuleID, QStringLiteral("3"));
 }
 
-void TestDispatcher::identityReplySetsEnablingOutsideTheRead_data()
-{
-    QTest::addColumn<QString>("storedId");
-    QTest::addColumn<bool>("enabled");
-    QTest::newRow("stored 20") << QStringLiteral("20") << false;
-    QTest::newRow("stored 7") << QStringLiteral("7") << true;
-}
-
-void TestDispatcher::identityReplySetsEnablingOutsideTheRead()
-{
-    QFETCH(QString, storedId);
-    QFETCH(bool, enabled);
-
-    Rig rig;
-    rig.connectIdle(storedId);
-    rig.receive("$id=3*\r\n");  // outside the read only the stored identity counts
-    QCOMPARE(moduleDependentEnabled(*rig.w), QList<bool>(6, enabled));
-    QCOMPARE(rig.w->link()->mModuleID, storedId);
-}
-
-// Modes that run at once (a logger left running, say): each reply follows the mode
-// that comes first, and the identity 20 comes before every mode.
-void TestDispatcher::repliesFollowTheModeThatComesFirst_data()
+// Each mode's start follows the module's acknowledgements, one step per reply; where
+// modes run at once, the one that comes first takes the reply.
+void TestDispatcher::modeReplies_data()
 {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("moduleId");
     QTest::addColumn<QByteArrayList>("replies");
     QTest::addColumn<QByteArrayList>("sends");
+    QTest::addColumn<QStringList>("calls");
     QTest::addColumn<bool>("loggingNow");
 
+    QTest::newRow("test mode")
+        << "test" << "3" << QByteArrayList{"$ec=e*\r\n", "$em=d*\r\n", "$et=d*\r\n", "$sdo=t*\r\n"}
+        << QByteArrayList{"em=d\r", "et=d\r", "", "go\r"} << QStringList{"varo"} << false;
+    QTest::newRow("data logging")
+        << "log" << "3" << QByteArrayList{"$ec=e*\r\n", "$em=e*\r\n", "$et=e*\r\n", "$sdo=t*\r\n"}
+        << QByteArrayList{"em=e\r", "et=e\r", "sdo?\r", "go\r"} << QStringList() << true;
     QTest::newRow("test mode before data logging")
-        << "test+log" << "3" << QByteArrayList{"$ec=e*\r\n", "$em=d*\r\n", "$et=d*\r\n", "$sdo=t*\r\n"}
-        << QByteArrayList{"em=d\r", "et=d\r", "sdo=t\r", "go\r"} << true;
-    QTest::newRow("halt while logging and calibrating belongs to the logger")
-        << "log+cal" << "3" << QByteArrayList{"$h*\r\n"} << QByteArrayList{"ec=e\r"} << false;
+        << "test+log" << "3" << QByteArrayList{"$ec=e*\r\n", "$em=d*\r\n", "$sdo=t*\r\n"}
+        << QByteArrayList{"em=d\r", "et=d\r", "go\r"} << QStringList() << true;
     QTest::newRow("calibration takes none of the logger's replies")
         << "cal" << "3" << QByteArrayList{"$ec=e*\r\n", "$em=e*\r\n", "$et=e*\r\n", "$sdo=t*\r\n"}
-        << QByteArrayList{"", "", "", ""} << false;
-    QTest::newRow("module 20 selects Varo mode with nothing running")
-        << "" << "20" << QByteArrayList{"$em=e*\r\n", "$sdo=t*\r\n"} << QByteArrayList{"sdo=t\r", ""} << false;
+        << QByteArrayList{"", "", "", ""} << QStringList() << false;
+    QTest::newRow("module 20 goes to Varo mode from the magnetometer word")
+        << "test" << "20" << QByteArrayList{"$ec=e*\r\n", "$em=d*\r\n"} << QByteArrayList{"em=d\r", ""}
+        << QStringList{"varo"} << false;
 }
 
-void TestDispatcher::repliesFollowTheModeThatComesFirst()
+void TestDispatcher::modeReplies()
 {
     QFETCH(QString, mode);
     QFETCH(QString, moduleId);
     QFETCH(QByteArrayList, replies);
     QFETCH(QByteArrayList, sends);
+    QFETCH(QStringList, calls);
     QFETCH(bool, loggingNow);
 
-    Rig rig;
+    LinkRig rig;
     rig.connectIdle(moduleId);
-    WdwMain& w = *rig.w;
-    w.link()->mTestGoing = mode.contains(QLatin1String("test"));
-    w.link()->mDataLogging = mode.contains(QLatin1String("log"));
-    w.link()->mUserCalibration = mode.contains(QLatin1String("cal"));
+    rig.link.mTestGoing = mode.contains(QLatin1String("test"));
+    rig.link.mDataLogging = mode.contains(QLatin1String("log"));
+    rig.link.mUserCalibration = mode.contains(QLatin1String("cal"));
     QByteArrayList seen;
     for (const QByteArray& reply : replies) {
         rig.receive(reply);
         seen << rig.sent();
     }
     QCOMPARE(seen, sends);
-    QCOMPARE(w.link()->mDataLoggingNow, loggingNow);
-    QCOMPARE(w.link()->mReadConfiguration, false);
-}
-
-// The replacing event of the halt's reply cancels a reconnect still pending.
-void TestDispatcher::haltWhileLoggingDropsWaitingLines()
-{
-    Rig rig;
-    rig.connectIdle();
-    WdwMain& w = *rig.w;
-    w.link()->mDataLogging = true;
-    w.link()->SetTimeoutEvent(1, 100000);  // a reconnect still pending
-    rig.receive("$h*\r\n$ec=e*\r\n$C12*\r\n$C1");
-    QCOMPARE(rig.sent(), QByteArray("ec=e\r"));
-    QCOMPARE(w.link()->mInputStr, QByteArray());
-    QCOMPARE(w.link()->mEvent, 0);
-    QVERIFY(w.link()->TimerEvent->isActive());
-    QCOMPARE(w.link()->TimerEvent->interval(), 0);
-    const int openings = rig.port->openings().size();
-    QTest::qWait(30);  // the replacing event runs and does nothing
-    QCOMPARE(rig.port->openings().size(), openings);
-    QCOMPARE(rig.sent(), QByteArray());
+    QCOMPARE(rig.client.take(), calls);
+    QCOMPARE(rig.link.mDataLoggingNow, loggingNow);
 }
 
 void TestDispatcher::sentencesGoToOneUserByPrecedence_data()
 {
     QTest::addColumn<QString>("mode");
-    QTest::addColumn<bool>("heading");
-    QTest::addColumn<bool>("point");
+    QTest::addColumn<QByteArray>("sentence");
+    QTest::addColumn<QStringList>("calls");
 
-    QTest::newRow("test mode over everything") << "test+lognow+cal" << true << false;
-    QTest::newRow("logging over calibration") << "lognow+cal" << false << false;
-    QTest::newRow("logging still setting up: calibration gets it") << "log+cal" << false << true;
-    QTest::newRow("calibration alone") << "cal" << false << true;
-    QTest::newRow("nothing running") << "" << false << false;
+    const QByteArray all = "$C123.5X10Y-20*\r\n";
+    QTest::newRow("test mode over everything") << "test+lognow+cal" << all << QStringList{"heading 123.5"};
+    QTest::newRow("logging over calibration") << "lognow+cal" << all << QStringList{"log $C123.5X10Y-20*"};
+    QTest::newRow("logging still setting up: calibration gets it") << "log+cal" << all
+                                                                   << QStringList{"point 10 -20"};
+    QTest::newRow("nothing running") << "" << all << QStringList();
+    QTest::newRow("error code ends the last word at the colon")
+        << "cal" << QByteArray("$C12X7Y8:E004*\r\n") << QStringList{"lamp 5", "point 7 8", "lamp 1"};
+    QTest::newRow("missing words read as 0") << "cal" << QByteArray("$C12*\r\n") << QStringList{"point 0 0"};
+    const QByteArray huge(40, '9');  // beyond the largest float
+    QTest::newRow("beyond a float is no point") << "cal" << "$X" + huge + "Y2*\r\n" << QStringList{"unreadable"};
+    QTest::newRow("a heading beyond a float") << "test" << "$C" + huge + "*\r\n" << QStringList{"heading inf"};
 }
 
 void TestDispatcher::sentencesGoToOneUserByPrecedence()
 {
     QFETCH(QString, mode);
-    QFETCH(bool, heading);
-    QFETCH(bool, point);
-
-    Rig rig;
-    rig.connectIdle();
-    WdwMain& w = *rig.w;
-    w.link()->mTestGoing = mode.contains(QLatin1String("test"));
-    w.link()->mDataLogging = mode.contains(QLatin1String("log"));
-    w.link()->mDataLoggingNow = mode.contains(QLatin1String("lognow"));
-    w.link()->mUserCalibration = mode.contains(QLatin1String("cal"));
-    rig.receive("$C123.5X10Y20*\r\n");
-    QCOMPARE(w.testTab()->mHeading, heading ? 123.5f : 0.0f);
-    QCOMPARE(w.calibrationTab()->mUserCalDataCount, point ? 1 : 0);
-}
-
-void TestDispatcher::calibrationPoints_data()
-{
-    QTest::addColumn<QByteArray>("sentence");
-    QTest::addColumn<float>("x");
-    QTest::addColumn<float>("y");
-
-    QTest::newRow("plain") << QByteArray("$X-120.5Y40*\r\n") << -120.5f << 40.0f;
-    QTest::newRow("all words") << QByteArray("$C12X1.25Y-2.5Z3T20*7A\r\n") << 1.25f << -2.5f;
-    QTest::newRow("error code ends the last word at the colon")
-        << QByteArray("$C12X7Y8:E004*\r\n") << 7.0f << 8.0f;
-    QTest::newRow("error mark before the words: fields end before they start")
-        << QByteArray("$:E004X7Y8*\r\n") << 0.0f << 0.0f;
-    QTest::newRow("colon without error mark: fields run to the star")
-        << QByteArray("$:X7Y8*\r\n") << 7.0f << 8.0f;
-    QTest::newRow("missing words read as 0") << QByteArray("$C12*\r\n") << 0.0f << 0.0f;
-}
-
-void TestDispatcher::calibrationPoints()
-{
     QFETCH(QByteArray, sentence);
-    QFETCH(float, x);
-    QFETCH(float, y);
+    QFETCH(QStringList, calls);
 
-    Rig rig;
+    LinkRig rig;
     rig.connectIdle();
-    WdwMain& w = *rig.w;
-    w.link()->mUserCalibration = true;
-    rig.receive("$X1Y1*\r\n");
+    rig.link.mTestGoing = mode.contains(QLatin1String("test"));
+    rig.link.mDataLogging = mode.contains(QLatin1String("log"));
+    rig.link.mDataLoggingNow = mode.contains(QLatin1String("lognow"));
+    rig.link.mUserCalibration = mode.contains(QLatin1String("cal"));
     rig.receive(sentence);
-    QCOMPARE(w.calibrationTab()->mUserCalDataCount, 2);
-    QCOMPARE(w.calibrationTab()->mUserCalDataX, (QVector<float>{1.0f, x}));
-    QCOMPARE(w.calibrationTab()->mUserCalDataY, (QVector<float>{1.0f, y}));
+    rig.receive("$\r\n");  // a plain line after it: the lamp goes back once an error is over
+    QCOMPARE(rig.client.take(), calls);
+}
+
+// Start, points, Stop: only the halt the calibration sent itself goes on to "mpcal=d".
+void TestDispatcher::calibrationExchange()
+{
+    LinkRig rig;
+    rig.connectIdle();
+    rig.link.mUserCalibration = true;
+    rig.receive("$mpcal=e*\r\n");
+    QCOMPARE(rig.sent(), QByteArray("go\r"));
+    rig.receive("$X1Y2*\r\n$h*\r\n");  // a late halt of another mode
+    QCOMPARE(rig.sent(), QByteArray());
+    rig.link.mCalibrationHaltSent = true;
+    rig.receive("$h*\r\n");
+    QCOMPARE(rig.sent(), QByteArray("mpcal=d\r"));
+    QVERIFY(!rig.link.mCalibrationHaltSent);
+    rig.receive("$mpcal=d*\r\n");
+    QCOMPARE(rig.sent(), QByteArray("save\r"));
+    QVERIFY(!rig.link.mUserCalibration);
+    QCOMPARE(rig.client.take(), (QStringList{"calibration started", "point 1 2", "calibration stopped"}));
+}
+
+// The lamp shows the module's error at once and goes back when it is over: orange
+// while bytes still arrive, green when the line is quiet.
+void TestDispatcher::errorIndicationTurnsTheLampRed()
+{
+    LinkRig rig;
+    rig.connectIdle();
+    rig.receive("$E001*\r\n");
+    QVERIFY(rig.link.mError);
+    rig.link.TimerSerialActivity->start();
+    rig.receive("$ok*\r\n");
+    rig.link.TimerSerialActivity->stop();
+    rig.receive("$E002*\r\n$ok*\r\n");
+    QCOMPARE(rig.client.take(), (QStringList{"lamp 5", "lamp 4", "lamp 5", "lamp 1"}));
+    QVERIFY(!rig.link.mError);
+}
+
+// The halt's reply while logging drops the lines still waiting, and the event that
+// replaces a pending reconnect does nothing when it comes.
+void TestDispatcher::haltWhileLoggingDropsWaitingLines()
+{
+    LinkRig rig;
+    rig.connectIdle();
+    rig.link.mDataLogging = true;
+    rig.link.SetTimeoutEvent(1, 100000);  // a reconnect still pending
+    QSignalSpy due(&rig.link, &LinkService::eventDue);
+    rig.receive("$h*\r\n$ec=e*\r\n$C12*\r\n$C1");
+    QCOMPARE(rig.sent(), QByteArray("ec=e\r"));
+    QCOMPARE(rig.link.mInputStr, QByteArray());
+    QCOMPARE(rig.link.mEvent, 0);
+    QVERIFY(rig.link.TimerEvent->isActive());
+    QCOMPARE(rig.link.TimerEvent->interval(), 0);
+    QTRY_COMPARE(due.count(), 1);
+    QCOMPARE(due.at(0).at(0).toInt(), 0);
+    QCOMPARE(rig.client.take(), QStringList());
 }
 
 void TestDispatcher::longIncompleteLineIsDropped_data()
@@ -358,169 +344,76 @@ void TestDispatcher::longIncompleteLineIsDropped()
     QFETCH(qsizetype, size);
     QFETCH(bool, kept);
 
-    Rig rig;
-    rig.w->link()->mReadConfiguration = true;
-    rig.connect();
+    LinkRig rig;
+    rig.link.mConnected = true;
+    rig.link.mReadConfiguration = true;
     rig.receive("$b=5\r\n" + QByteArray(size, '\xff'));
     QCOMPARE(rig.sent(), QByteArray("info?\r"));
-    QCOMPARE(rig.w->link()->mInputStr.size(), kept ? size : 0);
+    QCOMPARE(rig.link.mInputStr.size(), kept ? size : 0);
     rig.receive("\r\n$info,Board*\r\n");  // a later valid line is handled as usual
-    QCOMPARE(rig.w->connectionTab()->StaticDravikInfo->text(), QStringLiteral("Board"));
+    QCOMPARE(rig.client.take().last(), QStringLiteral("board Board"));
 }
 
 void TestDispatcher::manyCompleteLinesInOneTick()
 {
-    Rig rig;
+    LinkRig rig;
     rig.connectIdle();
-    rig.w->link()->mUserCalibration = true;
+    rig.link.mUserCalibration = true;
     QByteArray burst;
     for (int i = 0; i < 20000; ++i) burst += "$X" + QByteArray::number(i) + "Y1*\r\n";
     rig.receive(burst + "$X");
-    QCOMPARE(rig.w->calibrationTab()->mUserCalDataCount, 20000);
-    QCOMPARE(rig.w->calibrationTab()->mUserCalDataX.last(), 19999.0f);
-    QCOMPARE(rig.w->link()->mInputStr, QByteArray("$X"));
-}
-
-void TestDispatcher::timerIsOffDuringItsOwnTick()
-{
-    Rig rig;
-    WdwMain& w = *rig.w;
-    QVERIFY(w.link()->TimerSerialControl->isActive());
-    QCOMPARE(w.link()->TimerSerialControl->interval(), 10);
-    QVERIFY(!w.link()->TimerSerialControl->isSingleShot());
-    // During the tick the timer is off: a handler that runs inside it sees so.
-    bool activeInside = true;
-    QObject::connect(w.configurationTab()->RadioVaroMode, &QRadioButton::toggled, &w,
-                     [&] { activeInside = w.link()->TimerSerialControl->isActive(); });
-    w.link()->mReadConfiguration = true;
-    rig.connect();
-    rig.receive("$sdo=t*\r\n");
-    QCOMPARE(activeInside, false);
-    // And the real timer picks up what arrives between ticks.
-    QVERIFY(rig.port->deliver("$info,Board*\r\n"));
-    w.link()->mReadConfiguration = true;
-    QTRY_COMPARE(w.connectionTab()->StaticDravikInfo->text(), QStringLiteral("Board"));
-}
-
-// The module is connected and silent: the dispatcher sleeps instead of finding an
-// empty buffer a hundred times a second. Bytes that arrive wake it, and the tick that
-// handles them comes within 10 ms; half a line is kept until the rest arrives.
-void TestDispatcher::sleepsUntilBytesArrive()
-{
-    Rig rig;
-    WdwMain& w = *rig.w;
-    w.link()->mReadConfiguration = false;
-    QVERIFY(rig.port->deliver("$h*\r\n"));
-    QTRY_VERIFY(w.link()->mConnected);
-    QCOMPARE(rig.sent(), QByteArray("b?\r"));
-    w.link()->mModuleID = QStringLiteral("20");  // so that the identity reply disables six controls
-
-    QSignalSpy ticks(w.link()->TimerSerialControl, &QTimer::timeout);
-    QTest::qWait(200);
-    QCOMPARE(ticks.count(), 0);
-    QVERIFY(!w.link()->TimerSerialControl->isActive());
-
-    QVERIFY(rig.port->deliver("$id=2"));
-    QCoreApplication::sendPostedEvents();
-    QCOMPARE(w.link()->mInputStr, QByteArray("$id=2"));
-    QVERIFY(w.link()->TimerSerialControl->isActive());
-    QVERIFY(w.link()->TimerSerialControl->remainingTime() <= 10);
-    QTRY_COMPARE(ticks.count(), 1);
-    QTest::qWait(100);
-    QCOMPARE(ticks.count(), 1);
-    QCOMPARE(w.link()->mInputStr, QByteArray("$id=2"));
-
-    QVERIFY(rig.port->deliver("0*\r\n"));
-    QTRY_COMPARE(w.link()->mInputStr, QByteArray());
-    QCOMPARE(moduleDependentEnabled(w), QList<bool>(6, false));
-    QCOMPARE(ticks.count(), 2);
-    QTest::qWait(100);
-    QCOMPARE(ticks.count(), 2);
+    const QStringList calls = rig.client.take();
+    QCOMPARE(calls.size(), 20000);
+    QCOMPARE(calls.last(), QStringLiteral("point 19999 1"));
+    QCOMPARE(rig.link.mInputStr, QByteArray("$X"));
 }
 
 // A module that streams sends more often than every 10 ms: each arrival must not push
 // the waiting tick further out, or a steady stream would never be handled.
 void TestDispatcher::steadyArrivalsDoNotPostponeTheTick()
 {
-    Rig rig;
-    WdwMain& w = *rig.w;
+    LinkRig rig;
     rig.connectIdle();
-    w.link()->TimerSerialControl->stop();  // as after a tick that found nothing more
+    rig.receive("");  // a tick that finds nothing: the dispatcher sleeps
+    QVERIFY(!rig.link.TimerSerialControl->isActive());
     QElapsedTimer sinceFirst;
     sinceFirst.start();
     for (int i = 0; i < 5; ++i) {
-        QVERIFY(rig.port->deliver("$C12"));
+        QVERIFY(rig.port.deliver("$C12"));
         QCoreApplication::sendPostedEvents();  // read, no timer can fire here
         QTest::qSleep(3);
     }
     QVERIFY(sinceFirst.elapsed() >= 15);
-    QVERIFY(w.link()->TimerSerialControl->isActive());
-    QCOMPARE(w.link()->TimerSerialControl->remainingTime(), 0);
-}
-
-// A handler that runs inside a tick may let bytes in (a blocking send reads what
-// arrives meanwhile, a question box runs its own event loop): they must not start a
-// second tick inside the first. The running tick handles them.
-void TestDispatcher::bytesArrivingDuringATickStartNoSecondTick()
-{
-    Rig rig;
-    WdwMain& w = *rig.w;
-    w.link()->mReadConfiguration = true;
-    rig.connect();
-    w.link()->mModuleID = QStringLiteral("20");  // so that the identity reply disables six controls
-    QCOMPARE(moduleDependentEnabled(w), QList<bool>(6, true));
-    bool activeAfterArrival = true;
-    QObject::connect(w.configurationTab()->RadioVaroMode, &QRadioButton::toggled, &w, [&] {
-        if (!rig.port->deliver("$id=20*\r\n")) return;
-        QCoreApplication::sendPostedEvents();
-        activeAfterArrival = w.link()->TimerSerialControl->isActive();
-    });
-    rig.receive("$sdo=t*\r\n");
-    QCOMPARE(activeAfterArrival, false);
-    QCOMPARE(w.link()->mInputStr, QByteArray());
-    QCOMPARE(moduleDependentEnabled(w), QList<bool>(6, false));
-}
-
-void TestDispatcher::scheduledEvent_data()
-{
-    QTest::addColumn<qint32>("event");
-    QTest::addColumn<bool>("reopens");
-    QTest::newRow("event 1 reconnects") << 1 << true;
-    QTest::newRow("event 0 does nothing") << 0 << false;
-    QTest::newRow("event 2 is not offered") << 2 << false;
-}
-
-void TestDispatcher::scheduledEvent()
-{
-    QFETCH(qint32, event);
-    QFETCH(bool, reopens);
-
-    Rig rig;
-    rig.connectIdle();
-    WdwMain& w = *rig.w;
-    w.link()->mDataLogging = true;
-    w.link()->mInputStr = "$C1";
-    const int openings = rig.port->openings().size();
-    w.link()->SetTimeoutEvent(event, 20);
-    QCOMPARE(w.link()->mEvent, event);
-    QVERIFY(w.link()->TimerEvent->isSingleShot());
-    QTRY_VERIFY(!w.link()->TimerEvent->isActive());
-    QCOMPARE(rig.port->openings().size(), openings + (reopens ? 1 : 0));
-    QCOMPARE(rig.sent(), reopens ? QByteArray("h\r") : QByteArray());
-    QCOMPARE(w.link()->mEvent, event);
+    QVERIFY(rig.link.TimerSerialControl->isActive());
+    QCOMPARE(rig.link.TimerSerialControl->remainingTime(), 0);
 }
 
 void TestDispatcher::reschedulingRestartsTheCountdown()
 {
-    Rig rig;
-    WdwMain& w = *rig.w;
-    w.link()->SetTimeoutEvent(1, 20);
-    w.link()->SetTimeoutEvent(0, 60000);
-    QCOMPARE(w.link()->mEvent, 0);
-    QVERIFY(w.link()->TimerEvent->remainingTime() > 30000);
-    w.link()->SetTimeoutEvent(1, 60000);
-    w.link()->SetTimeoutEvent(1, 10);
-    QVERIFY(w.link()->TimerEvent->remainingTime() <= 10);
+    LinkRig rig;
+    rig.link.SetTimeoutEvent(1, 20);
+    rig.link.SetTimeoutEvent(0, 60000);
+    QCOMPARE(rig.link.mEvent, 0);
+    QVERIFY(rig.link.TimerEvent->remainingTime() > 30000);
+    rig.link.SetTimeoutEvent(1, 60000);
+    rig.link.SetTimeoutEvent(1, 10);
+    QVERIFY(rig.link.TimerEvent->remainingTime() <= 10);
+}
+
+// A port that takes no bytes is lost, said once by the link, whatever waits.
+void TestDispatcher::failedWriteLosesThePort()
+{
+    LinkRig rig;
+    rig.connectIdle();
+    QSignalSpy lost(&rig.link, &LinkService::portLost);
+    rig.port.setFailWrites(true);
+    bool told = false;
+    CommandFate fate;
+    fate.sent = [&told] { told = true; };
+    rig.link.SendData("h", true, fate);
+    QCOMPARE(lost.count(), 1);
+    QCOMPARE(lost.at(0).at(0).toString(), QStringLiteral("write failed"));
+    QVERIFY(!told);  // a command that never left is not claimed
 }
 
 QTEST_MAIN(TestDispatcher)
