@@ -98,7 +98,7 @@ void TestTab::testHeading(float heading)
     const bool mils = mHooks.mils();
     const float degrees = mils ? float(double(mHeading) * 360.0 / 6400.0) : mHeading;
     Update3DModel(degrees, mPitch, mRoll);
-    UpdateCurrentReading();
+    showHeading(mils);
     mHeadingEvaluation->add(mHeading, mils);
 }
 
@@ -209,7 +209,11 @@ void TestTab::SetTestMode(bool on, const CommandFate& fate)
 
 void TestTab::UpdateCurrentReading()
 {
-    const bool mils = mHooks.mils();
+    showHeading(mHooks.mils());
+}
+
+void TestTab::showHeading(bool mils)
+{
     QString text = readingformat::headingText(mHeading, mils);
     // A cut-off number would read as a different heading. A reading as wide as the
     // usual "000.0" is always shown, whatever the font makes of the display.

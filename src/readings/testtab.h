@@ -98,6 +98,8 @@ public:
 
 private:
     void createControls(QWidget* page, const View3DFactory& view3DFactory);
+    // The big digits for the heading now, in the unit given.
+    void showHeading(bool mils);
     // What the tab shows of the mode now, to be put back as it is.
     std::function<void()> shown();
 

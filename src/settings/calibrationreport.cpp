@@ -79,6 +79,7 @@ void CalibrationReport::showLabels()
     }
     if (mGuidance->text() != guidance) mGuidance->setText(guidance);
     if (mResult->text() != result) mResult->setText(result);
+    mShownResult = result;
 }
 
 void CalibrationReport::paintOverlay(QImage& image, const QImage& blank, const calgraph::Scaling& s, int w,

@@ -38,6 +38,8 @@ public:
     const calanalysis::Screen& screen() const { return mRunning.screen(); }
     // Changes whenever the point store is emptied.
     quint64 generation() const { return mGeneration; }
+    // The result as shown now: empty until a calibration has stopped.
+    const QString& resultText() const { return mShownResult; }
 
     static QColor overlayColour() { return QColor(230, 100, 0); }
     // Of the points left out, drawn at the graph's edge.
@@ -49,6 +51,7 @@ private:
 
     QLabel* mGuidance;
     QLabel* mResult;
+    QString mShownResult;
     Phase mPhase = Phase::Idle;
     calanalysis::RunningAnalysis mRunning;
     qint64 mUnreadable = 0;

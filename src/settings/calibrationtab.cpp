@@ -104,7 +104,7 @@ qsizetype CalibrationTab::storedPoints() const
 
 QString CalibrationTab::resultText() const
 {
-    return StaticCalibrationResult->text().trimmed();
+    return mCalibrationReport->resultText().trimmed();
 }
 
 // ---------------------------------------------------------------- the link's replies

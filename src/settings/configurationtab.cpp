@@ -113,6 +113,12 @@ void ConfigurationTab::matchOutputModeFonts()
 
 void ConfigurationTab::bindHandlers()
 {
+    // The plain values follow every change, by the user or by code, before any
+    // handler runs.
+    connect(CheckSingleCharacterHalt, &QCheckBox::toggled, this, [this](bool on) { mSettings.singleCharacterHalt = on; });
+    connect(RadioCompassMils, &QRadioButton::toggled, this, [this](bool on) { mSettings.mils = on; });
+    connect(RadioVaroMode, &QRadioButton::toggled, this, [this](bool on) { mSettings.varoMode = on; });
+
     // Radio buttons act when they become selected, by the user or by code; check boxes
     // on every change of value; lists on every change of row.
     const auto onSelected = [this](QRadioButton* radio, Handler handler) {
@@ -141,10 +147,6 @@ void ConfigurationTab::bindHandlers()
     onSelected(RadioVaroMode, &ConfigurationTab::RadioVaroMode_Action);
     onSelected(RadioRawMode, &ConfigurationTab::RadioRawMode_Action);
 }
-
-bool ConfigurationTab::singleCharacterHalt() const { return CheckSingleCharacterHalt->isChecked(); }
-bool ConfigurationTab::mils() const { return RadioCompassMils->isChecked(); }
-bool ConfigurationTab::varoMode() const { return RadioVaroMode->isChecked(); }
 
 // ---------------------------------------------------------------- the link's replies
 

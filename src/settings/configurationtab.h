@@ -11,6 +11,7 @@
 
 #include "../link/wireprotocol.h"
 #include "../ui/tabservices.h"
+#include "modulesettings.h"
 
 class EditField;
 class ModuleValues;
@@ -28,9 +29,10 @@ public:
     ~ConfigurationTab() override;
 
     // The settings other tabs follow, as the module has them now.
-    bool singleCharacterHalt() const;
-    bool mils() const;
-    bool varoMode() const;
+    const ModuleSettings& settings() const { return mSettings; }
+    bool singleCharacterHalt() const { return mSettings.singleCharacterHalt; }
+    bool mils() const { return mSettings.mils; }
+    bool varoMode() const { return mSettings.varoMode; }
 
     // ------------------------------------------------------------ the link's replies
     // One reply of the configuration read, shown without telling the module.
@@ -110,4 +112,5 @@ private:
     TabServices mServices;
     LinkService& mLink;
     std::unique_ptr<ModuleValues> mModuleValues;
+    ModuleSettings mSettings;
 };

@@ -159,8 +159,10 @@ void TestLineTab::sendsAsTheWindowSends()
     QFETCH(bool, enter);
     QFETCH(QByteArray, written);
     {
-        const QSignalBlocker quiet(f->window->configurationTab()->CheckSingleCharacterHalt);
+        // Set as the configuration read sets it: the module is not told.
+        const bool reading = std::exchange(f->window->link()->mReadConfiguration, true);
         f->window->configurationTab()->CheckSingleCharacterHalt->setChecked(singleCharacterHalt);
+        f->window->link()->mReadConfiguration = reading;
     }
     showLineTab();
     type(typed, enter);
@@ -229,8 +231,10 @@ void TestLineTab::streamStartedHereHaltsOnLeaving()
     QFETCH(bool, singleCharacterHalt);
     QFETCH(QByteArray, onLeaving);
     {
-        const QSignalBlocker quiet(f->window->configurationTab()->CheckSingleCharacterHalt);
+        // Set as the configuration read sets it: the module is not told.
+        const bool reading = std::exchange(f->window->link()->mReadConfiguration, true);
         f->window->configurationTab()->CheckSingleCharacterHalt->setChecked(singleCharacterHalt);
+        f->window->link()->mReadConfiguration = reading;
     }
     showLineTab();
     for (const QString& command : typed.split(',')) type(command);
