@@ -1,7 +1,9 @@
 #include "preferencesfileaccess.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -109,6 +111,28 @@ QString unsafeToWrite(const QString& path)
     // Followed through links, as the write would be.
     if (::stat(QFile::encodeName(path).constData(), &status) != 0) return QString();
     return S_ISREG(status.st_mode) ? QString() : notRegular(status.st_mode);
+}
+
+QString writeFile(const QString& path, const QByteArray& text)
+{
+    // The config folder may not exist yet on a fresh account.
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) return QStringLiteral("the folder cannot be created");
+    // Never written into: a FIFO would block, a device would swallow the text.
+    if (const QString unsafe = unsafeToWrite(path); !unsafe.isEmpty()) return unsafe;
+    // The earlier file's mode is taken over by the new one, and a file its owner may not
+    // write is refused: whatever the mode was, the owner must be able to read the file
+    // back.
+    constexpr QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (const QFileDevice::Permissions mode = QFile::permissions(path); QFileInfo::exists(path) && (mode & owner) != owner)
+        QFile::setPermissions(path, mode | owner);
+    // QSaveFile: a failed write leaves the earlier file whole.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
+    if ((file.permissions() & owner) != owner) file.setPermissions(file.permissions() | owner);
+    // Flushed by hand: commit() does not check its own last flush (QTBUG-75077), so a
+    // full disk would otherwise commit a cut-off file.
+    if (file.write(text) != text.size() || !file.flush() || !file.commit()) return file.errorString();
+    return {};
 }
 
 }  // namespace prefs

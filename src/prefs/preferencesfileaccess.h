@@ -37,4 +37,10 @@ bool isText(QByteArrayView text);
 // there), or an empty string when it may be written.
 QString unsafeToWrite(const QString& path);
 
+// Writes text as the whole file at path (its folder made if need be): never into
+// anything but a regular file, through a save file so that a failed write leaves the
+// earlier file whole, and always readable and writable by its owner afterwards.
+// Returns why it could not, or an empty string.
+QString writeFile(const QString& path, const QByteArray& text);
+
 }  // namespace prefs

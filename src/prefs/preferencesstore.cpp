@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "preferencesfileaccess.h"
 
@@ -40,33 +39,7 @@ PreferencesStore::Reading PreferencesStore::read(bool sayRefusal) const
 
 QString PreferencesStore::write(const prefs::Preferences& preferences) const
 {
-    // The config folder may not exist yet on a fresh account.
-    QString why;
-    if (!QDir().mkpath(QFileInfo(mPath).absolutePath())) {
-        why = QStringLiteral("the folder cannot be created");
-    } else if (const QString unsafe = prefs::unsafeToWrite(mPath); !unsafe.isEmpty()) {
-        // Never written into: a FIFO would block, a device would swallow the text.
-        why = unsafe;
-    } else {
-        // The earlier file's mode is taken over by the new one, and a file its owner
-        // may not write is refused: whatever the mode was, the owner must be able to
-        // read the settings back.
-        constexpr QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-        if (const QFileDevice::Permissions mode = QFile::permissions(mPath);
-            QFileInfo::exists(mPath) && (mode & owner) != owner)
-            QFile::setPermissions(mPath, mode | owner);
-        // QSaveFile: a failed write leaves the earlier file whole.
-        QSaveFile file(mPath);
-        if (!file.open(QIODevice::WriteOnly)) {
-            why = file.errorString();
-        } else {
-            const QByteArray text = prefs::write(preferences);
-            if ((file.permissions() & owner) != owner) file.setPermissions(file.permissions() | owner);
-            // Flushed by hand: commit() does not check its own last flush (QTBUG-75077),
-            // so a full disk would otherwise commit a cut-off file.
-            if (file.write(text) != text.size() || !file.flush() || !file.commit()) why = file.errorString();
-        }
-    }
+    const QString why = prefs::writeFile(mPath, prefs::write(preferences));
     if (why.isEmpty()) return {};
     return QStringLiteral("Could not write preferences file %1: %2").arg(mPath, why);
 }
