@@ -8,11 +8,15 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <utility>
 
+#include "../link/clock.h"
 #include "../link/linkservice.h"
 #include "../link/outgoingcommands.h"
 #include "../ui/controls.h"
 #include "../ui/layoutkit.h"
+#include "../ui/prompter.h"
+#include "field/coordinates.h"
 #include "modulevalues.h"
 
 using namespace layout;
@@ -46,9 +50,14 @@ void selectRowByText(QComboBox* popup, QByteArrayView value)
 }
 }  // namespace
 
-ConfigurationTab::ConfigurationTab(QWidget* page, const TabServices& services, QObject* parent)
-    : QObject(parent), mServices(services), mLink(*services.link), mModuleValues(std::make_unique<ModuleValues>())
+ConfigurationTab::ConfigurationTab(QWidget* page, const TabServices& services, const QString& placeFolder,
+                                   QObject* parent)
+    : QObject(parent), mServices(services), mLink(*services.link), mModuleValues(std::make_unique<ModuleValues>()),
+      mPlaceFolder(placeFolder)
 {
+    // A file that is missing, too large, no text or no place leaves no place known; the
+    // next look-up writes it anew.
+    if (!mPlaceFolder.isEmpty()) mPlace = prefs::readPlace(mPlaceFolder);
     createControls(page);
     bindHandlers();
 }
@@ -66,6 +75,9 @@ void ConfigurationTab::createControls(QWidget* tab)
     EditDeclination = make<EditField>(content, GroupNorthReference, "EditDeclination", {244, 215, 80, 22});
     EditDeclination->setFrame(true);
     EditDeclination->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // Beside the field, outside the group: the group has no room left for it.
+    PushDeclinationLookup =
+        make<QPushButton>(content, tab, "PushDeclinationLookup", {344, 215, 80, 22}, QStringLiteral("Look up\u2026"));
     PushConfigurationDefault =
         make<QPushButton>(content, tab, "PushConfigurationDefault", {798, 579, 69, 20}, "Default");
     GroupReadingUnits = make<QGroupBox>(content, tab, "GroupReadingUnits", {478, 149, 320, 175}, "Reading Units");
@@ -118,6 +130,10 @@ void ConfigurationTab::bindHandlers()
     connect(CheckSingleCharacterHalt, &QCheckBox::toggled, this, [this](bool on) { mSettings.singleCharacterHalt = on; });
     connect(RadioCompassMils, &QRadioButton::toggled, this, [this](bool on) { mSettings.mils = on; });
     connect(RadioVaroMode, &QRadioButton::toggled, this, [this](bool on) { mSettings.varoMode = on; });
+    connect(RadioTrue, &QRadioButton::toggled, this, [this](bool on) {
+        mSettings.trueNorth = on;
+        emit northChanged();
+    });
 
     // Radio buttons act when they become selected, by the user or by code; check boxes
     // on every change of value; lists on every change of row.
@@ -135,6 +151,7 @@ void ConfigurationTab::bindHandlers()
     onSelected(RadioMagnetic, &ConfigurationTab::RadioMagnetic_Action);
     onSelected(RadioTrue, &ConfigurationTab::RadioTrue_Action);
     connect(EditDeclination, &EditField::lostFocus, this, &ConfigurationTab::EditDeclination_LostFocus);
+    connect(PushDeclinationLookup, &QPushButton::clicked, this, [this] { PushDeclinationLookup_Action(); });
     connect(PushConfigurationDefault, &QPushButton::clicked, this, [this] { PushConfigurationDefault_Action(); });
     onSelected(RadioCompassDegrees, &ConfigurationTab::RadioCompassDegrees_Action);
     onSelected(RadioCompassMils, &ConfigurationTab::RadioCompassMils_Action);
@@ -167,6 +184,9 @@ void ConfigurationTab::settingRead(Reply reply, QByteArrayView value)
         return;
     case Reply::Declination:
         EditDeclination->setText(QString::fromLatin1(value));
+        mSettings.declination = EditDeclination->text();
+        mSettings.declinationOrigin = originOfRead(mSettings.declination);
+        emit northChanged();
         return;
     case Reply::Damping:
         CheckDamping->setChecked(wire::valueIs(value, "e"));
@@ -196,22 +216,24 @@ void ConfigurationTab::moduleIdentified(bool module20)
 void ConfigurationTab::setModuleControlsEnabled(bool enabled)
 {
     // A group box carries its contents with it.
-    for (QWidget* control : std::initializer_list<QWidget*>{GroupNorthReference, GroupReadingUnits,
-                                                            GroupConfigurationOptions, PushConfigurationDefault,
-                                                            GroupDamping})
+    for (QWidget* control : std::initializer_list<QWidget*>{GroupNorthReference, PushDeclinationLookup,
+                                                            GroupReadingUnits, GroupConfigurationOptions,
+                                                            PushConfigurationDefault, GroupDamping})
         control->setEnabled(enabled);
 }
 
 // ---------------------------------------------------------------- handlers
 
-void ConfigurationTab::sendSetting(const QByteArray& command, const QString& logLine, const QList<QWidget*>& controls)
+void ConfigurationTab::sendSetting(const QByteArray& command, const QString& logLine, const QList<QWidget*>& controls,
+                                   std::function<void()> alsoWhenSent)
 {
     // A command the held line never let through is not logged as a change: its
     // controls show the module's value again.
     CommandFate fate;
-    fate.sent = [this, logLine, controls] {
+    fate.sent = [this, logLine, controls, alsoWhenSent = std::move(alsoWhenSent)] {
         mServices.log(logLine);
         for (QWidget* control : controls) mModuleValues->remember(control);
+        if (alsoWhenSent) alsoWhenSent();
     };
     fate.notSent = [this, controls] { ShowModuleValues(controls); };
     mLink.SendData(command, true, fate);
@@ -255,6 +277,9 @@ void ConfigurationTab::RadioTrue_Action()
 
 void ConfigurationTab::EditDeclination_LostFocus()
 {
+    // Typed, unless Default or a look-up put it there.
+    const DeclinationOrigin origin =
+        std::exchange(mPendingOrigin, std::nullopt).value_or(DeclinationOrigin{DeclinationOrigin::Kind::Typed, {}, {}});
     if (reading({EditDeclination})) return;
     // Sent as typed, unchecked: the module's reply is the check. A pasted line break
     // would end the command early and turn the rest into a second command, so carriage
@@ -264,7 +289,65 @@ void ConfigurationTab::EditDeclination_LostFocus()
     declination.remove(QLatin1Char('\n'));
     sendSetting("mag_dec=" + declination.toUtf8(),
                 QStringLiteral("Change declination angle to ") + declination + QStringLiteral(" degrees."),
-                {EditDeclination});
+                {EditDeclination}, [this, declination, origin] {
+                    mSettings.declination = declination;
+                    mSettings.declinationOrigin = origin;
+                    emit northChanged();
+                });
+}
+
+QDate ConfigurationTab::today() const
+{
+    return mServices.clock ? mServices.clock->now().date() : QDate::currentDate();
+}
+
+std::optional<fieldlookup::Entry> ConfigurationTab::placeToday() const
+{
+    if (!mPlace) return std::nullopt;
+    return fieldlookup::Entry{mPlace->latitude, mPlace->longitude, mPlace->height, fieldlookup::dateText(today())};
+}
+
+DeclinationOrigin ConfigurationTab::originOfRead(const QString& value) const
+{
+    if (mPlace && !mPlace->declination.isEmpty()) {
+        const std::optional<double> read = field::parseDecimal(value.toStdString());
+        const std::optional<double> set = field::parseDecimal(mPlace->declination.toStdString());
+        if (read && set && *read == *set) {
+            const fieldlookup::Entry place{mPlace->latitude, mPlace->longitude, mPlace->height, mPlace->date};
+            return {DeclinationOrigin::Kind::LookedUp, fieldlookup::placeText(place), mPlace->date};
+        }
+    }
+    return {};
+}
+
+// The magnetic model's declination for a place and day, sent as a typed one is: the
+// same command, the same log line, through the same handler.
+void ConfigurationTab::PushDeclinationLookup_Action()
+{
+    fieldlookup::Entry start;
+    if (mPlace) {
+        start.latitude = mPlace->latitude;
+        start.longitude = mPlace->longitude;
+        if (!mPlace->height.trimmed().isEmpty()) start.height = mPlace->height;
+    }
+    start.date = fieldlookup::dateText(today());
+    const std::optional<fieldlookup::Entry> used = mServices.prompter->lookUpDeclination(start);
+    if (!used) return;
+    const fieldlookup::Lookup lookup = fieldlookup::lookUp(*used);
+    const std::optional<QString> value = fieldlookup::moduleDeclination(lookup);
+    if (!value) return;  // the dialog offers no Use then
+    const QString day = fieldlookup::dateText(lookup.date);
+
+    // The place is the user's, whatever becomes of the command.
+    mPlace = prefs::Place{used->latitude, used->longitude, used->height, day, *value};
+    if (!mPlaceFolder.isEmpty())
+        if (const QString why = prefs::writePlace(mPlaceFolder, *mPlace); !why.isEmpty())
+            mServices.log(QStringLiteral("Could not write place file %1: %2").arg(prefs::placePath(mPlaceFolder), why));
+    emit placeChanged();
+
+    mPendingOrigin = DeclinationOrigin{DeclinationOrigin::Kind::LookedUp, fieldlookup::placeText(*used), day};
+    EditDeclination->setText(*value);
+    EditDeclination_LostFocus();
 }
 
 void ConfigurationTab::RadioCompassDegrees_Action()
@@ -379,6 +462,7 @@ void ConfigurationTab::PushConfigurationDefault_Action()
         EditDeclination->setText(QStringLiteral("0.0"));
         if (QWidget* focused = EditDeclination->window()->focusWidget()) focused->clearFocus();
     }
+    mPendingOrigin = DeclinationOrigin{DeclinationOrigin::Kind::Default, {}, {}};
     EditDeclination_LostFocus();
 
     SelectRadio(RadioMagnetic);

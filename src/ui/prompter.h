@@ -3,6 +3,9 @@
 // so that tests and the scenario runner can answer without a dialog.
 #include <QString>
 #include <QStringList>
+#include <optional>
+
+#include "../settings/fieldlookup.h"
 
 class QWidget;
 
@@ -19,4 +22,10 @@ public:
     // Asks for the path of a serial device the system does not list; the user types
     // one or picks one of the suggestions. An empty string when the user cancels.
     virtual QString devicePath(const QStringList& suggestions) = 0;
+    // The declination look-up ("Look up…" on the Configuration tab): a dialog that opens
+    // with the fields of `start` (the remembered place, today's date), shows the magnetic
+    // model's field for what the user types, and offers "Use" only while that gives a
+    // declination. Returns the fields as they were when the user pressed Use; none when
+    // they cancelled.
+    virtual std::optional<fieldlookup::Entry> lookUpDeclination(const fieldlookup::Entry& start) = 0;
 };

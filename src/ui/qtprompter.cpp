@@ -4,6 +4,8 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
+#include "../settings/declinationlookup.h"
+
 void QtPrompter::message(const QString& text)
 {
     QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok, mParent);
@@ -30,4 +32,11 @@ QString QtPrompter::devicePath(const QStringList& suggestions)
                                                QStringLiteral("Device path, for example /dev/pts/3:"),
                                                suggestions, 0, true, &ok);
     return ok ? path.trimmed() : QString();
+}
+
+std::optional<fieldlookup::Entry> QtPrompter::lookUpDeclination(const fieldlookup::Entry& start)
+{
+    DeclinationLookup dialog(start, mParent);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.entry();
 }

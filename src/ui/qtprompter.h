@@ -12,6 +12,7 @@ public:
     bool question(const QString& text) override;
     QString saveFileName(const QString& defaultName) override;
     QString devicePath(const QStringList& suggestions) override;
+    std::optional<fieldlookup::Entry> lookUpDeclination(const fieldlookup::Entry& start) override;
 
 private:
     QWidget* mParent;

@@ -124,7 +124,7 @@ void WdwMain::CreateTabs()
     connection.moduleControls = [this](bool enabled) { ModuleControls(enabled); };
     connection.savePreferences = [this] { UpdatePreferenceFile(); };
     mConnection = new ConnectionTab(tabPage(0), services, mEnv.ports, std::move(connection), this);
-    mConfiguration = new ConfigurationTab(tabPage(1), services, this);
+    mConfiguration = new ConfigurationTab(tabPage(1), services, mEnv.preferencesFolder, this);
     const auto singleCharacterHalt = [this] { return mConfiguration->singleCharacterHalt(); };
     mCalibration = new CalibrationTab(tabPage(2), services, {singleCharacterHalt}, this);
     TestTab::Hooks test;

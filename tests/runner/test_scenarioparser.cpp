@@ -138,6 +138,16 @@ void TestScenarioParser::numbersAndWords()
     QCOMPARE(s.name, QStringLiteral("No"));
     s = only("expect-window WdwAbout hidden");
     QCOMPARE(s.name, QStringLiteral("hidden"));
+    s = only(R"(look-up "52 31.2 N" "13 24.6 E")");
+    QCOMPARE(s.keyword, Keyword::LookUp);
+    QCOMPARE(s.texts, (QList<QByteArray>{"52 31.2 N", "13 24.6 E"}));
+    s = only(R"(look-up "-33.87" "151.21" "35" "2026-07-02")");
+    QCOMPARE(s.texts.size(), 4);
+    QCOMPARE(only("cancel-look-up").keyword, Keyword::CancelLookUp);
+    s = only(R"(expect-look-up "" "" "0" "2026-07-02")");
+    QCOMPARE(s.keyword, Keyword::ExpectLookUp);
+    QVERIFY(s.isExpectation());
+    QCOMPARE(s.texts, (QList<QByteArray>{"", "", "0", "2026-07-02"}));
     s = only(R"(expect-state mUserCalDataCount "3")");
     QCOMPARE(s.name, QStringLiteral("mUserCalDataCount"));
     s = only(R"(clock "2024-02-29 23:59:59")");
@@ -204,6 +214,12 @@ void TestScenarioParser::errors_data()
     QTest::newRow("no property") << s + "expect PushTestGo \"Go\"" << 3 << "NAME.PROPERTY" << "'PushTestGo'";
     QTest::newRow("unknown property") << s + "expect PushTestGo.caption \"Go\"" << 3 << "a property" << "'caption'";
     QTest::newRow("popup without control") << s + "open-popup" << 3 << "control name" << "end of the line";
+    QTest::newRow("look-up without longitude") << s + "look-up \"52 N\"" << 3 << "a text in double quotes after 'look-up'"
+                                               << "end of the line";
+    QTest::newRow("look-up with five fields") << s + "look-up \"52 N\" \"13 E\" \"0\" \"2026-07-02\" \"x\"" << 3
+                                              << "at most four texts" << "5";
+    QTest::newRow("expect-look-up short") << s + "expect-look-up \"52 N\" \"13 E\" \"0\"" << 3
+                                          << "a text in double quotes after 'expect-look-up'" << "end of the line";
     QTest::newRow("answer maybe") << s + "answer Maybe" << 3 << "Yes or No" << "'Maybe'";
     QTest::newRow("answer lower case") << s + "answer yes" << 3 << "Yes or No" << "'yes'";
     QTest::newRow("window state") << s + "expect-window WdwAbout visible" << 3 << "shown, hidden or absent" << "'visible'";

@@ -1,7 +1,10 @@
 #pragma once
-// Answers message boxes, questions and save dialogs from a script, and records them.
+// Answers message boxes, questions, save dialogs and the declination look-up from a
+// script, and records them.
+#include <QList>
 #include <QQueue>
 #include <QStringList>
+#include <optional>
 
 #include "ui/prompter.h"
 
@@ -49,8 +52,41 @@ public:
     QString lastDefaultName;
     QStringList lastSuggestions;
 
+    // The next declination look-up: the user types these over the fields it opened with
+    // (latitude, longitude, then height and date when given) and presses Use; none
+    // stands for Cancel.
+    void prepareLookup(const std::optional<QStringList>& typed) { mLookups.enqueue(typed); }
+    // The fields each look-up opened with, in order.
+    QList<fieldlookup::Entry> lookupsOpened;
+    // Set when a prepared Use could not be pressed: the dialog offers Use only while its
+    // fields give a declination.
+    QString refused;
+
+    std::optional<fieldlookup::Entry> lookUpDeclination(const fieldlookup::Entry& start) override
+    {
+        lookupsOpened << start;
+        if (mLookups.isEmpty()) {
+            unprepared = QStringLiteral("declination look-up without a prepared answer");
+            return {};
+        }
+        const std::optional<QStringList> typed = mLookups.dequeue();
+        if (!typed) return {};
+        fieldlookup::Entry entry = start;
+        QString* fields[] = {&entry.latitude, &entry.longitude, &entry.height, &entry.date};
+        for (qsizetype i = 0; i < typed->size() && i < 4; ++i) *fields[i] = typed->at(i);
+        const fieldlookup::Lookup lookup = fieldlookup::lookUp(entry);
+        if (!fieldlookup::moduleDeclination(lookup)) {
+            refused = QStringLiteral("no Use in the declination look-up for \"%1\" \"%2\" \"%3\" \"%4\": %5")
+                          .arg(entry.latitude, entry.longitude, entry.height, entry.date,
+                               lookup.ok() ? QStringLiteral("the declination is undefined there") : lookup.error);
+            return {};
+        }
+        return entry;
+    }
+
 private:
     QQueue<bool> mAnswers;
     QQueue<QString> mSaves;
     QQueue<QString> mPaths;
+    QQueue<std::optional<QStringList>> mLookups;
 };

@@ -33,14 +33,17 @@ public:
 class WindowFixture {
 public:
     // A real 3D view may be given instead of the recording one (view3D then stays null).
-    explicit WindowFixture(View3DFactory view3DFactory = {})
+    explicit WindowFixture(View3DFactory view3DFactory = {}) : WindowFixture(std::move(view3DFactory), QString()) {}
+    // The preferences folder given (the place file and the preferences file there).
+    explicit WindowFixture(const QString& preferencesFolder) : WindowFixture({}, preferencesFolder) {}
+    WindowFixture(View3DFactory view3DFactory, const QString& preferencesFolder)
     {
         port = static_cast<WatchedPort*>(ports.add(std::make_unique<WatchedPort>("ttyTEST")));
         WdwMainEnvironment env;
         env.ports = &ports;
         env.prompter = &prompter;
         env.clock = &clock;
-        env.preferencesFolder = prefsFolder.path();
+        env.preferencesFolder = preferencesFolder.isEmpty() ? prefsFolder.path() : preferencesFolder;
         env.view3DFactory = view3DFactory ? std::move(view3DFactory) : [this](QWidget* parent) {
             auto view = std::make_unique<RecordingView3D>(parent);
             view3D = view.get();

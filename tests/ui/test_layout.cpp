@@ -126,6 +126,8 @@ void TestLayout::geometry_data()
         // Configuration
         {"RadioTrue", {243, 182, 80, 20}},
         {"EditDeclination", {244, 215, 80, 22}},
+        // Beside the field, right of its group
+        {"PushDeclinationLookup", {344, 215, 80, 22}},
         {"PushConfigurationDefault", {798, 579, 69, 20}},
         {"GroupReadingUnits", {478, 149, 320, 175}},
         {"StaticText4", {494, 238, 80, 20}},
@@ -251,6 +253,7 @@ void TestLayout::shownOnlyOnItsTab_data()
     QTest::newRow("module rate") << "PopupModuleBaudRate" << 0;
     QTest::newRow("declination") << "EditDeclination" << 1;
     QTest::newRow("mils") << "RadioCompassMils" << 1;
+    QTest::newRow("look up") << "PushDeclinationLookup" << 1;
     QTest::newRow("graph") << "CanvasUserCalGraph" << 2;
     QTest::newRow("grid line") << "Separator29" << 2;
     QTest::newRow("axis label") << "UserCalGraphY[7]" << 2;
@@ -294,6 +297,7 @@ void TestLayout::texts_data()
         {"GroupNorthReference", "North Reference"},
         {"RadioMagnetic", "Magnetic"},
         {"StaticText12", "Declination"},
+        {"PushDeclinationLookup", "Look up\u2026"},
         {"PushConfigurationDefault", "Default"},
         {"GroupReadingUnits", "Reading Units"},
         {"GroupBox3", ""},

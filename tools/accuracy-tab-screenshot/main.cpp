@@ -49,6 +49,7 @@ public:
     }
     QString saveFileName(const QString&) override { return reportPath; }
     QString devicePath(const QStringList&) override { return {}; }
+    std::optional<fieldlookup::Entry> lookUpDeclination(const fieldlookup::Entry&) override { return {}; }
 };
 }  // namespace
 

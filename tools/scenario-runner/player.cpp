@@ -361,6 +361,8 @@ void Player::tearDown()
 
 Player::Failure Player::unpreparedDialog() const
 {
+    if (!mPrompter.refused.isEmpty())
+        return QStringLiteral("expected Use to be offered in the declination look-up, saw %1").arg(mPrompter.refused);
     if (mPrompter.unprepared.isEmpty()) return {};
     return QStringLiteral("expected an answer prepared for every question and save dialog, saw %1")
         .arg(mPrompter.unprepared);
@@ -590,6 +592,15 @@ Player::Failure Player::runAction(const Step& step)
         return {};
     case Keyword::CancelPath:
         mPrompter.preparePath(QString());
+        return {};
+    case Keyword::LookUp: {
+        QStringList typed;
+        for (const QByteArray& text : step.texts) typed << QString::fromUtf8(text);
+        mPrompter.prepareLookup(typed);
+        return {};
+    }
+    case Keyword::CancelLookUp:
+        mPrompter.prepareLookup(std::nullopt);
         return {};
     case Keyword::Wait:
         pump(int(qMin<qint64>(step.numbers[0], 3600 * 1000)));
@@ -904,7 +915,8 @@ Player::Check Player::check(const Step& step)
     const bool aboutTheApplication =
         step.keyword != Keyword::ExpectSent && step.keyword != Keyword::ExpectFile &&
         step.keyword != Keyword::ExpectNoFile && step.keyword != Keyword::ExpectPrefs &&
-        step.keyword != Keyword::ExpectMessage && step.keyword != Keyword::ExpectNoMessage;
+        step.keyword != Keyword::ExpectMessage && step.keyword != Keyword::ExpectNoMessage &&
+        step.keyword != Keyword::ExpectLookUp;
     if (aboutTheApplication && (mEnded || !mWindow))
         return never(QStringLiteral("expected a running application for '%1', saw it ended").arg(step.word));
 
@@ -1019,6 +1031,21 @@ Player::Check Player::check(const Step& step)
         const QString seen = mPrompter.shown[mMessagesMatched];
         if (seen != want) return never(QStringLiteral("expected message %1, saw %2").arg(quotedText(want), quotedText(seen)));
         ++mMessagesMatched;
+        return holds();
+    }
+    case Keyword::ExpectLookUp: {
+        const fieldlookup::Entry want{QString::fromUtf8(step.texts[0]), QString::fromUtf8(step.texts[1]),
+                                      QString::fromUtf8(step.texts[2]), QString::fromUtf8(step.texts[3])};
+        const auto shown = [](const fieldlookup::Entry& e) {
+            return QStringList{quotedText(e.latitude), quotedText(e.longitude), quotedText(e.height), quotedText(e.date)}
+                .join(QLatin1Char(' '));
+        };
+        if (mLookupsMatched >= mPrompter.lookupsOpened.size())
+            return notYet(QStringLiteral("expected a look-up opened with %1, saw no further look-up").arg(shown(want)));
+        const fieldlookup::Entry seen = mPrompter.lookupsOpened[mLookupsMatched];
+        if (!(seen == want))
+            return never(QStringLiteral("expected a look-up opened with %1, saw %2").arg(shown(want), shown(seen)));
+        ++mLookupsMatched;
         return holds();
     }
     case Keyword::ExpectNoMessage:

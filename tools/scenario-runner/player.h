@@ -132,4 +132,5 @@ private:
     SystemLogReader mLog;
     int mLogMatched = 0;
     int mMessagesMatched = 0;
+    int mLookupsMatched = 0;
 };

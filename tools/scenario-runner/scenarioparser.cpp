@@ -53,6 +53,8 @@ constexpr Grammar kGrammar[] = {
     {"turntable", Keyword::Turntable, "D"},
     {"open-popup", Keyword::OpenPopup, "C"},
     {"close-popup", Keyword::ClosePopup, "C"},
+    {"look-up", Keyword::LookUp, "TTt"},
+    {"cancel-look-up", Keyword::CancelLookUp, ""},
     {"expect-sent", Keyword::ExpectSent, "T"},
     {"expect-quiet", Keyword::ExpectQuiet, "N"},
     {"expect-log", Keyword::ExpectLog, "T"},
@@ -73,6 +75,7 @@ constexpr Grammar kGrammar[] = {
     {"expect-no-file", Keyword::ExpectNoFile, "T"},
     {"expect-prefs", Keyword::ExpectPrefs, "T"},
     {"expect-window", Keyword::ExpectWindow, "CW"},
+    {"expect-look-up", Keyword::ExpectLookUp, "TTTT"},
 };
 
 // What went wrong with a line: what the grammar expected and what the line has.
@@ -260,6 +263,11 @@ Result checkValues(const Step& step)
         if (step.name != QLatin1String("shown") && step.name != QLatin1String("hidden") &&
             step.name != QLatin1String("absent"))
             return Problem{QStringLiteral("shown, hidden or absent"), QStringLiteral("'%1'").arg(step.name)};
+        break;
+    case Keyword::LookUp:
+        if (step.texts.size() > 4)
+            return Problem{QStringLiteral("at most four texts after 'look-up' (latitude, longitude, height, date)"),
+                           QStringLiteral("%1").arg(step.texts.size())};
         break;
     case Keyword::Clock: {
         const QString text = QString::fromUtf8(step.texts.value(0));

@@ -20,6 +20,8 @@ enum class Keyword {
     Turntable,
     // The list of a pop-up menu opened and closed by the user (an addition)
     OpenPopup, ClosePopup,
+    // The declination look-up's dialog answered (an addition)
+    LookUp, CancelLookUp,
     // Expectations
     ExpectSent, ExpectQuiet, ExpectLog, ExpectNoLog, ExpectStamp, Expect, ExpectNot,
     ExpectCell, ExpectHeadings, ExpectSelected, ExpectIndicator, ExpectMessage,
@@ -27,6 +29,8 @@ enum class Keyword {
     ExpectWindow,
     // An entry whose text carries figures that vary from run to run (an addition)
     ExpectLogStart,
+    // The fields a declination look-up opened with (an addition)
+    ExpectLookUp,
 };
 
 // A control or window as a step names it: NAME, NAME[INDEX] or WINDOW/NAME.

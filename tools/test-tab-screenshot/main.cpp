@@ -48,6 +48,7 @@ public:
     }
     QString saveFileName(const QString&) override { return {}; }
     QString devicePath(const QStringList&) override { return {}; }
+    std::optional<fieldlookup::Entry> lookUpDeclination(const fieldlookup::Entry&) override { return {}; }
 };
 }  // namespace
 
