@@ -66,6 +66,13 @@ void CalibrationReport::unreadableSentence()
     showLabels();
 }
 
+void CalibrationReport::setFieldCheck(fieldcheck::Unit unit, std::optional<double> expectedNanotesla)
+{
+    mUnit = unit;
+    mExpectedNanotesla = expectedNanotesla;
+    showLabels();
+}
+
 void CalibrationReport::showLabels()
 {
     QString guidance, result;
@@ -75,6 +82,8 @@ void CalibrationReport::showLabels()
     case Phase::Stopped:
         guidance = calanalysis::stoppedText(mAnalysis);
         result = calanalysis::resultText(mAnalysis);
+        if (const QString check = fieldcheck::text(mAnalysis, mUnit, mExpectedNanotesla); !check.isEmpty())
+            result += QLatin1Char('\n') + check;
         break;
     }
     if (mGuidance->text() != guidance) mGuidance->setText(guidance);

@@ -5,8 +5,11 @@
 // brought up to date when the graph is painted, that is at the display's pace.
 #include <QObject>
 
+#include <optional>
+
 #include "calibrationanalysis.h"
 #include "calibrationgraphmath.h"
+#include "fieldcheck.h"
 
 class QImage;
 class QLabel;
@@ -28,6 +31,10 @@ public:
     void refresh(const float* x, const float* y, qsizetype n);
     // A sentence whose X or Y was no finite number arrived: it gave no point.
     void unreadableSentence();
+    // What the field check compares the fitted field with: the magnetometer's unit and
+    // the model's horizontal field at the user's place (nT), none while no place is
+    // known. The result gains the check's lines (fieldcheck::text) when it says anything.
+    void setFieldCheck(fieldcheck::Unit unit, std::optional<double> expectedNanotesla);
     // The fitted ellipse and a cross at its centre, on the graph's scale (w by h usable),
     // drawn into the graph's off-screen image under the trace already there (blank:
     // the image without the trace, see calgraph::drawPolylineUnder).
@@ -55,6 +62,8 @@ private:
     Phase mPhase = Phase::Idle;
     calanalysis::RunningAnalysis mRunning;
     qint64 mUnreadable = 0;
+    fieldcheck::Unit mUnit = fieldcheck::Unit::Unknown;
+    std::optional<double> mExpectedNanotesla;
     qsizetype mFed = 0;           // points of the store taken in
     qsizetype mAnalysedAt = -1;   // mFed when mAnalysis was worked out
     bool mAnalysedFully = false;  // with the worst heading error, which only the result shows

@@ -1,6 +1,7 @@
 #include "calibrationtab.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -39,6 +40,8 @@ CalibrationTab::CalibrationTab(QWidget* page, const TabServices& services, Hooks
     connect(PushCalibrationExport, &QPushButton::clicked, this, [this] { PushCalibrationExport_Action(); });
     connect(PushCalibrationStart, &QPushButton::clicked, this, [this] { PushCalibrationStart_Action(); });
     connect(CanvasUserCalGraph, &Canvas::paint, this, &CalibrationTab::CanvasUserCalGraph_Paint);
+    connect(PopupMagnetometerUnit, &QComboBox::currentIndexChanged, this, [this] { refreshFieldCheck(); });
+    refreshFieldCheck();
 }
 
 CalibrationTab::~CalibrationTab() = default;
@@ -86,7 +89,7 @@ void CalibrationTab::createControls(QWidget* tab)
     }
     // What the points say about the calibration, in the free space left of the graph.
     StaticCalibrationGuidance = label(content, tab, "StaticCalibrationGuidance", "", {33, 160, 236, 36});
-    StaticCalibrationResult = label(content, tab, "StaticCalibrationResult", "", {33, 206, 236, 356});
+    StaticCalibrationResult = label(content, tab, "StaticCalibrationResult", "", {33, 206, 236, 332});
     for (QLabel* text : {StaticCalibrationGuidance, StaticCalibrationResult}) {
         text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         text->setWordWrap(true);
@@ -95,6 +98,24 @@ void CalibrationTab::createControls(QWidget* tab)
     }
     mCalibrationReport = new CalibrationReport(StaticCalibrationGuidance, StaticCalibrationResult, this);
     PushCalibrationExport = make<QPushButton>(content, tab, "PushCalibrationExport", {33, 570, 69, 20}, "Export");
+    // The unit of X and Y, for the field check at the end of the result: below it, in
+    // the free space left of the graph.
+    StaticMagnetometerUnit = label(content, tab, "StaticMagnetometerUnit", "Magnetometer unit", {33, 544, 124, 20});
+    PopupMagnetometerUnit = popup(content, tab, "PopupMagnetometerUnit", {159, 544, 110, 20}, fieldcheck::unitNames(), 0);
+}
+
+fieldcheck::Unit CalibrationTab::magnetometerUnit() const
+{
+    return fieldcheck::unitOfRow(PopupMagnetometerUnit->currentIndex());
+}
+
+void CalibrationTab::refreshFieldCheck()
+{
+    const fieldcheck::Unit unit = magnetometerUnit();
+    // The model is asked only when the unit lets the check say anything.
+    std::optional<double> expected;
+    if (fieldcheck::nanoteslaPerUnit(unit) && mHooks.expectedHorizontalField) expected = mHooks.expectedHorizontalField();
+    mCalibrationReport->setFieldCheck(unit, expected);
 }
 
 qsizetype CalibrationTab::storedPoints() const
@@ -117,6 +138,8 @@ void CalibrationTab::calibrationStarted()
 
 void CalibrationTab::calibrationStopped()
 {
+    // The day may have turned since the place was looked up.
+    refreshFieldCheck();
     mServices.log(mCalibrationReport->finished(mUserCalDataX.constData(), mUserCalDataY.constData(), mUserCalDataCount));
 }
 
@@ -189,6 +212,7 @@ void CalibrationTab::PushCalibrationStart_Action()
         mLink.mCalibrationHaltSent = true;
         const CommandFate fate = mCalibrationSwitch->switched(std::move(before), shown(), [this] {
             mServices.log(QStringLiteral("Stopped user calibration."));
+            refreshFieldCheck();
             mCalibrationReport->stopped(mUserCalDataX.constData(), mUserCalDataY.constData(), storedPoints());
         });
         mLink.SendData("h", !mHooks.singleCharacterHalt(), fate);

@@ -9,13 +9,16 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "../ui/tabservices.h"
+#include "fieldcheck.h"
 
 class Canvas;
 class CalibrationReport;
 class CalibrationTrace;
 class ModeSwitch;
+class QComboBox;
 class QFrame;
 class QLabel;
 class QPainter;
@@ -28,6 +31,9 @@ public:
     struct Hooks {
         // The halt is the single byte "h" while this is true.
         std::function<bool()> singleCharacterHalt;
+        // The magnetic model's horizontal field H (nT) at the user's place today; none
+        // while no place is known. The field check compares the fitted field with it.
+        std::function<std::optional<double>()> expectedHorizontalField;
     };
     CalibrationTab(QWidget* page, const TabServices& services, Hooks hooks, QObject* parent = nullptr);
     ~CalibrationTab() override;
@@ -45,6 +51,9 @@ public:
 
     // What the calibration result says, as shown.
     QString resultText() const;
+    // The unit or the place changed: the field check is worked out again.
+    void refreshFieldCheck();
+    fieldcheck::Unit magnetometerUnit() const;
     CalibrationReport* calibrationReport() const { return mCalibrationReport; }
     CalibrationTrace* calibrationTrace() const { return mCalibrationTrace.get(); }
 
@@ -66,6 +75,8 @@ public:
     QLabel* StaticCalibrationGuidance = nullptr;
     QLabel* StaticCalibrationResult = nullptr;
     QPushButton* PushCalibrationExport = nullptr;
+    QLabel* StaticMagnetometerUnit = nullptr;
+    QComboBox* PopupMagnetometerUnit = nullptr;
 
     // ------------------------------------------------------------ handlers
     void PushCalibrationStart_Action();

@@ -19,6 +19,7 @@
 #include "../readings/testtab.h"
 #include "../settings/calibrationtab.h"
 #include "../settings/configurationtab.h"
+#include "../settings/fieldlookup.h"
 #include "connectiontab.h"
 #include "layoutkit.h"
 #include "linetab.h"
@@ -126,7 +127,18 @@ void WdwMain::CreateTabs()
     mConnection = new ConnectionTab(tabPage(0), services, mEnv.ports, std::move(connection), this);
     mConfiguration = new ConfigurationTab(tabPage(1), services, mEnv.preferencesFolder, this);
     const auto singleCharacterHalt = [this] { return mConfiguration->singleCharacterHalt(); };
-    mCalibration = new CalibrationTab(tabPage(2), services, {singleCharacterHalt}, this);
+    CalibrationTab::Hooks calibration;
+    calibration.singleCharacterHalt = singleCharacterHalt;
+    // The model's horizontal field at the place last looked up, today.
+    calibration.expectedHorizontalField = [this]() -> std::optional<double> {
+        const std::optional<fieldlookup::Entry> place = mConfiguration->placeToday();
+        if (!place) return std::nullopt;
+        const fieldlookup::Lookup here = fieldlookup::lookUp(*place);
+        if (!here.ok()) return std::nullopt;
+        return here.field.horizontal;
+    };
+    mCalibration = new CalibrationTab(tabPage(2), services, std::move(calibration), this);
+    connect(mConfiguration, &ConfigurationTab::placeChanged, mCalibration, &CalibrationTab::refreshFieldCheck);
     TestTab::Hooks test;
     test.singleCharacterHalt = singleCharacterHalt;
     test.mils = [this] { return mConfiguration->mils(); };

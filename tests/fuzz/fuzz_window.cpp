@@ -185,7 +185,8 @@ void makeWorld()
                  w.dataLoggerTab()->PushDataLogExport, w.systemLogTab()->PushSystemLogExport};
     // Not the port and computer rate: those rewrite the preferences file, which every
     // input starts from.
-    x.popups = {w.connectionTab()->PopupModuleBaudRate, w.configurationTab()->PopupDampsize, w.configurationTab()->PopupAsicPeriod};
+    x.popups = {w.connectionTab()->PopupModuleBaudRate, w.configurationTab()->PopupDampsize, w.configurationTab()->PopupAsicPeriod,
+                w.calibrationTab()->PopupMagnetometerUnit};
 }
 
 // Every input meets the window as it is right after start-up with port 0 open.

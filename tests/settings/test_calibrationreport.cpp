@@ -12,7 +12,10 @@
 #include <cmath>
 #include <numbers>
 
+#include <QComboBox>
+
 #include "prefsfile.h"
+#include "settings/fieldlookup.h"
 #include "settings/calibrationgraphmath.h"
 #include "settings/calibrationreport.h"
 #include "sim/simulatedport.h"
@@ -60,6 +63,7 @@ private slots:
     void unreadableSentencesGiveNoPoint_data();
     void unreadableSentencesGiveNoPoint();
     void wildPointsFromTheModule();
+    void fieldCheckFollowsUnitAndPlace();
 
 private:
     void module(const QByteArray& bytes);
@@ -444,6 +448,71 @@ void TestCalibrationReport::wildPointsFromTheModule()
     QVERIFY2(std::hypot(cx - motion.hardIronX, cy - motion.hardIronY) < 0.05 * offset, qPrintable(shown));
     QVERIFY2(std::fabs(ratio / motion.softIronY - 1) < 0.05, qPrintable(shown));
     QVERIFY2(shown.endsWith(QStringLiteral("\n%1 outliers left out").arg(wild)), qPrintable(shown));
+}
+
+// Once a place is known and the unit is said, the result compares the field the module
+// saw (the fitted ellipse's mean radius) with the model's H there; with the unit unknown
+// or counts it is the result as before, not a word more.
+void TestCalibrationReport::fieldCheckFollowsUnitAndPlace()
+{
+    f->clock.fixNow(QDateTime(QDate(2026, 7, 2), QTime(10, 0)));
+    const fieldlookup::Entry berlin{"52 31.2 N", "13 24.6 E", "35", "2026-07-02"};
+    const double expected = fieldlookup::lookUp(berlin).field.horizontal;  // nT
+    QVERIFY(expected > 18000 && expected < 19500);
+    startCollecting();
+    WdwMain& w = *f->window;
+    CalibrationTab& tab = *w.calibrationTab();
+    QCOMPARE(tab.PopupMagnetometerUnit->currentText(), QStringLiteral("unknown"));
+    // The module saw 35 % less than the model's field, in gauss: an ellipse whose
+    // semi-axes average 0.65 H.
+    const double radius = 0.65 * expected / 1e5;
+    QByteArray turn;
+    for (int k = 0; k < 72; ++k) {
+        const QPointF p = onEllipse(k, 72, 0.02, -0.01, radius * 1.1, radius * 0.9, 2);
+        turn += sentence(p.x(), p.y());
+    }
+    module(turn);
+    tab.PushCalibrationStart->click();
+    const QString before = calanalysis::resultText(w.calibrationReport()->analysis());
+    QCOMPARE(tab.StaticCalibrationResult->text(), before);
+    const double seen = w.calibrationReport()->analysis().radius;
+    QVERIFY(std::fabs(seen / radius - 1) < 0.01);
+
+    // Gauss, but no place yet.
+    tab.PopupMagnetometerUnit->setCurrentIndex(1);
+    QCOMPARE(tab.StaticCalibrationResult->text(),
+             before + QStringLiteral("\nHorizontal field %1 G; for the field expected here, look up the place on the "
+                                     "Configuration tab.")
+                          .arg(QString::number(seen, 'f', 3)));
+    // A place looked up: the comparison and its reading.
+    f->prompter.prepareLookup(QStringList{berlin.latitude, berlin.longitude, berlin.height});
+    w.configurationTab()->PushDeclinationLookup->click();
+    const QString check = QStringLiteral("\nHorizontal field %1 G, expected %2 G here (-35 %)\n35 % weaker than "
+                                         "expected: steel or a magnet near the module? A calibration made here may "
+                                         "not hold elsewhere.")
+                              .arg(QString::number(seen, 'f', 3), QString::number(expected / 1e5, 'f', 3));
+    QCOMPARE(tab.StaticCalibrationResult->text(), before + check);
+    QCOMPARE(tab.resultText(), (before + check).trimmed());
+    // The same readings said to be microtesla are a hundredth of the field: the unit is doubted.
+    tab.PopupMagnetometerUnit->setCurrentIndex(2);
+    QVERIFY2(tab.StaticCalibrationResult->text().endsWith(
+                 QStringLiteral("\nHorizontal field %1 µT, expected %2 µT here (-99 %)\n99 % weaker than expected: is "
+                                "the unit right? If so, steel or a magnet is near the module.")
+                     .arg(QString::number(seen, 'f', 1), QString::number(expected / 1e3, 'f', 1))),
+             qPrintable(tab.StaticCalibrationResult->text()));
+    // Nothing in counts or unknown.
+    tab.PopupMagnetometerUnit->setCurrentIndex(4);
+    QCOMPARE(tab.StaticCalibrationResult->text(), before);
+    tab.PopupMagnetometerUnit->setCurrentIndex(0);
+    QCOMPARE(tab.StaticCalibrationResult->text(), before);
+    // The log line of the calibration is as it was.
+    tab.PopupMagnetometerUnit->setCurrentIndex(1);
+    f->settle();
+    module("$h*\r\n$mpcal=d*\r\n");
+    const QStringList log = f->newLog();
+    QCOMPARE(log.size(), 1);
+    QCOMPARE(log[0], calanalysis::logText(w.calibrationReport()->analysis()));
+    QVERIFY(tab.StaticCalibrationResult->text().endsWith(check));
 }
 
 QTEST_MAIN(TestCalibrationReport)

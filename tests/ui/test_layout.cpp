@@ -17,6 +17,8 @@
 #include <QtTest>
 
 #include "labeltext.h"
+#include "settings/calibrationanalysis.h"
+#include "settings/fieldcheck.h"
 #include "windowfixture.h"
 
 namespace {
@@ -71,6 +73,7 @@ private slots:
     void fonts();
     void outputModesReadAlike();
     void textsFitTheirControls();
+    void calibrationResultFitsWithTheFieldCheck();
     void lists();
     void systemLogKeepsOrderUntilHeadingClicked();
     void timers_data();
@@ -153,6 +156,11 @@ void TestLayout::geometry_data()
         {"Separator29", {795, 142, 1, 448}},
         {"StaticText41", {252, 127, 23, 20}},
         {"StaticText45", {859, 590, 20, 20}},
+        // Calibration: the result, the magnetometer's unit below it, Export last
+        {"StaticCalibrationResult", {33, 206, 236, 332}},
+        {"StaticMagnetometerUnit", {33, 544, 124, 20}},
+        {"PopupMagnetometerUnit", {159, 544, 110, 20}},
+        {"PushCalibrationExport", {33, 570, 69, 20}},
         // Test: labels inside the reading canvas, the 3D view inside its group
         {"PushTestGo", {209, 388, 69, 20}},
         {"View3DHelicopter", {480, 158, 378, 414}},
@@ -254,6 +262,7 @@ void TestLayout::shownOnlyOnItsTab_data()
     QTest::newRow("declination") << "EditDeclination" << 1;
     QTest::newRow("mils") << "RadioCompassMils" << 1;
     QTest::newRow("look up") << "PushDeclinationLookup" << 1;
+    QTest::newRow("magnetometer unit") << "PopupMagnetometerUnit" << 2;
     QTest::newRow("graph") << "CanvasUserCalGraph" << 2;
     QTest::newRow("grid line") << "Separator29" << 2;
     QTest::newRow("axis label") << "UserCalGraphY[7]" << 2;
@@ -316,6 +325,7 @@ void TestLayout::texts_data()
         {"PushCalibrationClear", "Clear"},
         {"StaticText41", "Y"},
         {"StaticText45", "X"},
+        {"StaticMagnetometerUnit", "Magnetometer unit"},
         {"UserCalGraphX[14]", "---"},
         {"UserCalGraphY[0]", "---"},
         {"GroupReadings", "Current Reading"},
@@ -358,6 +368,8 @@ void TestLayout::popupItems_data()
     QTest::newRow("module rate") << "PopupModuleBaudRate" << rates << 0;
     QTest::newRow("computer rate") << "PopupComputerBaudRate" << rates << -2;
     QTest::newRow("damping size") << "PopupDampsize" << sizes << 0;
+    QTest::newRow("magnetometer unit") << "PopupMagnetometerUnit"
+                                       << QStringList{"unknown", "gauss", "microtesla", "nanotesla", "counts"} << 0;
     QTest::newRow("ASIC period") << "PopupAsicPeriod"
                                  << QStringList{"/32", "/64", "/128", "/256", "/512", "/1024", "/2048", "/4096"} << 0;
 }
@@ -533,6 +545,50 @@ void TestLayout::textsFitTheirControls()
         const int needed = indicator + button->fontMetrics().horizontalAdvance(button->text());
         QVERIFY2(needed <= button->width(), qPrintable(button->objectName()));
     }
+}
+
+// The longest result a calibration can show, with the longest field check, fits its
+// label above the magnetometer's unit: nothing is cut off.
+void TestLayout::calibrationResultFitsWithTheFieldCheck()
+{
+    WindowFixture f;
+    WdwMain& w = *f.window;
+    QLabel* result = w.calibrationTab()->StaticCalibrationResult;
+    calanalysis::Analysis a;
+    a.fit.ok = true;
+    a.fit.ellipse = {-0.012345, -0.054321, 0.0234567, 0.0123456, -87.6};
+    a.radius = 0.0179;
+    a.offset = 0.055;
+    a.offsetShare = 3.07;
+    a.ratio = 0.526;
+    a.residualShare = 0.1234;
+    a.sectors = 21;
+    a.worstErrorDegrees = 123.4;
+    a.outliers = 12345;
+    a.unreadable = 67890;
+    for (calanalysis::Verdict verdict : {calanalysis::Verdict::StrongDisturbance, calanalysis::Verdict::TooLittleCovered}) {
+        a.verdict = verdict;
+        // Weaker, stronger, far off in either direction, and without a place.
+        for (double share : {0.65, 1.35, 2612.0, 0.01, 0.0}) {
+            const std::optional<double> expected =
+                share > 0 ? std::optional<double>(a.radius * 1e5 / share) : std::nullopt;
+            const QString check = fieldcheck::text(a, fieldcheck::Unit::Gauss, expected);
+            QVERIFY(!check.isEmpty());
+            result->setText(calanalysis::resultText(a) + QLatin1Char('\n') + check);
+            const int needed = result->heightForWidth(result->width());
+            QVERIFY2(needed <= result->height(), qPrintable(QStringLiteral("%1 > %2 for\n%3")
+                                                                .arg(needed)
+                                                                .arg(result->height())
+                                                                .arg(result->text())));
+        }
+    }
+    // Nor do the result and the unit's row overlap, or the unit's row and Export.
+    const QRect unit = inContent(w, w.calibrationTab()->PopupMagnetometerUnit);
+    QVERIFY(inContent(w, result).bottom() < unit.top());
+    QVERIFY(inContent(w, w.calibrationTab()->StaticMagnetometerUnit).bottom() < inContent(w, w.calibrationTab()->PushCalibrationExport).top());
+    QVERIFY(unit.bottom() < inContent(w, w.calibrationTab()->PushCalibrationExport).top());
+    // Left of the graph's axis labels.
+    QVERIFY(unit.right() < inContent(w, w.calibrationTab()->UserCalGraphX[0]).left());
 }
 
 void TestLayout::lists()
