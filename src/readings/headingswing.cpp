@@ -121,11 +121,17 @@ HeadingSwing::HeadingSwing(QWidget* page, int tabIndex, const Clock* clock, Prom
 
     mCurve = make<DeviationCurve>(page, "CanvasDeviationCurve", {360, 38, 504, 236});
     mCurve->setFont(small);
-    mResult = make<QLabel>(page, "StaticSwingResult", {360, 282, 504, 236});
+    mResult = make<QLabel>(page, "StaticSwingResult", {360, 282, 504, 204});
     mResult->setFont(small);
     mResult->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     mResult->setWordWrap(true);
     mResult->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // For true north: the declination the headings carry, and where it came from.
+    mNorth = make<QLabel>(page, "StaticSwingNorth", {360, 488, 504, 30});
+    mNorth->setFont(small);
+    mNorth->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    mNorth->setWordWrap(true);
+    mNorth->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     mExport = make<QPushButton>(page, "PushSwingExport", {10, 494, 90, 24});
     mExport->setText(QStringLiteral("Export..."));
@@ -149,6 +155,13 @@ HeadingSwing::HeadingSwing(QWidget* page, int tabIndex, const Clock* clock, Prom
     moduleControlsChanged(false);
     chooseNext();
     refresh();
+    showNorth();
+}
+
+void HeadingSwing::showNorth()
+{
+    const QString text = mHooks.trueNorth ? mHooks.trueNorth() : QString();
+    if (mNorth->text() != text) mNorth->setText(text);
 }
 
 bool HeadingSwing::eventFilter(QObject* watched, QEvent* event)
@@ -217,6 +230,7 @@ void HeadingSwing::tabLeft(int index)
 void HeadingSwing::tabEntered(int index)
 {
     if (index != mTabIndex) return;
+    showNorth();
     if (mHooks.mils && mHooks.mils() != mMils && !mRunning) {
         mMils = !mMils;
         mShownHeading.clear();

@@ -43,6 +43,9 @@ public:
         std::function<QString()> identity;
         // The Calibration tab's last result (lines), or empty when there is none.
         std::function<QString()> calibration;
+        // The module's north reference: for true north one sentence with the declination
+        // in force and where it came from; empty for magnetic north.
+        std::function<QString()> trueNorth;
     };
 
     // Places the tab's controls on `page`, the container of tab `tabIndex`.
@@ -69,6 +72,8 @@ public:
     void tabEntered(int index);
     void streamEnded();
     void moduleControlsChanged(bool enabled);
+    // The north reference or the declination changed: the tab shows it again.
+    void showNorth();
 
     void setStabilityLimit(double degrees) { mStabilityLimit = degrees; }
 
@@ -137,6 +142,7 @@ private:
     QTreeWidget* mList = nullptr;
     DeviationCurve* mCurve = nullptr;
     QLabel* mResult = nullptr;
+    QLabel* mNorth = nullptr;
     QPushButton* mExport = nullptr;
     QPushButton* mReport = nullptr;
 

@@ -109,6 +109,11 @@ bool HeadingSwing::writeReport(const QString& path, QString* error) const
                      .arg(mils ? QStringLiteral("mils") : QStringLiteral("degrees"))
                      .arg(limitDegrees())
                      .arg(mPoints.size());
+        // Which north the headings are against; for true north the declination in force.
+        if (mHooks.trueNorth) {
+            const QString north = mHooks.trueNorth();
+            about << (north.isEmpty() ? QStringLiteral("Magnetic north.") : north);
+        }
         y = drawLines(g, kMargin, y + 4, width, about, fontOf(9)) + 6;
 
         DeviationCurveData data;

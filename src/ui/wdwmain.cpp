@@ -20,6 +20,7 @@
 #include "../settings/calibrationtab.h"
 #include "../settings/configurationtab.h"
 #include "../settings/fieldlookup.h"
+#include "../settings/northreference.h"
 #include "connectiontab.h"
 #include "layoutkit.h"
 #include "linetab.h"
@@ -170,11 +171,13 @@ void WdwMain::CreateAccuracyTab()
     hooks.turntable = [this] { return mLink->SerPort ? mLink->SerPort->turntable() : nullptr; };
     hooks.identity = [this] { return mConnection->identity(); };
     hooks.calibration = [this] { return mCalibration->resultText(); };
+    hooks.trueNorth = [this] { return northreference::trueNorthText(mConfiguration->settings()); };
     mHeadingSwing = new HeadingSwing(accuracy, int(mTabPages.size()) - 1, mEnv.clock, mEnv.prompter,
                                      std::move(hooks), this);
     connect(this, &WdwMain::tabLeft, mHeadingSwing, &HeadingSwing::tabLeft);
     connect(this, &WdwMain::tabEntered, mHeadingSwing, &HeadingSwing::tabEntered);
     connect(this, &WdwMain::moduleControlsChanged, mHeadingSwing, &HeadingSwing::moduleControlsChanged);
+    connect(mConfiguration, &ConfigurationTab::northChanged, mHeadingSwing, &HeadingSwing::showNorth);
 }
 
 void WdwMain::CreateLineTab()

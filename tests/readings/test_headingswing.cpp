@@ -410,6 +410,59 @@ private slots:
             QVERIFY2(text.contains(wanted), qPrintable(wanted + QStringLiteral(" not in:\n") + text));
     }
 
+    // For true north the tab and the report say the declination in force and where it
+    // came from; for magnetic north the tab says nothing and the report says so.
+    void trueNorthOnTheTabAndInTheReport()
+    {
+        SwingWindow f;
+        f.clock.fixNow(QDateTime(QDate(2026, 7, 2), QTime(10, 0)));
+        QCOMPARE(f.text("StaticSwingNorth"), QString());
+        QTemporaryDir folder;
+        const auto reportText = [&] {
+            const QString pdf = folder.filePath(QStringLiteral("report.pdf"));
+            QFile::remove(pdf);
+            f.prompter.prepareSave(pdf);
+            f.button("PushSwingReport")->click();
+            const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+            if (pdftotext.isEmpty()) return QString();
+            QProcess p;
+            p.start(pdftotext, {pdf, QStringLiteral("-")});
+            p.waitForFinished(30000);
+            // Lines the page wrapped read as one.
+            return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+        };
+        const QString magnetic = reportText();
+        if (!magnetic.isEmpty()) QVERIFY2(magnetic.contains(QStringLiteral("Magnetic north.")), qPrintable(magnetic));
+
+        // The module's settings change while the tab is shown (a reply of the module's).
+        ConfigurationTab& configuration = *f.w().configurationTab();
+        f.prompter.prepareLookup(QStringList{"52 31.2 N", "13 24.6 E", "35"});
+        configuration.PushDeclinationLookup->click();
+        QCOMPARE(f.text("StaticSwingNorth"), QString());
+        configuration.settingRead(wire::Reply::NorthReference, "t");
+        const QString north = QStringLiteral("True north: declination +5.1° (east positive), looked up from the World "
+                                             "Magnetic Model for 52 31.2 N, 13 24.6 E, 35 m on 2026-07-02.");
+        QCOMPARE(f.text("StaticSwingNorth"), north);
+        auto* label = control<QLabel>(f.w(), "StaticSwingNorth");
+        QVERIFY(label->isVisibleTo(&f.w()));
+        QVERIFY2(label->heightForWidth(label->width()) <= label->height(),
+                 qPrintable(QString::number(label->heightForWidth(label->width()))));
+        const QString report = reportText();
+        if (report.isEmpty()) QSKIP("pdftotext is missing (tools/setup installs poppler-utils)");
+        QVERIFY2(report.contains(north), qPrintable(report));
+        QVERIFY(!report.contains(QStringLiteral("Magnetic north.")));
+
+        // Typed on the Configuration tab, then back on this one.
+        f.w().TabMain->setCurrentIndex(1);
+        configuration.EditDeclination->setText(QStringLiteral("-2.5"));
+        configuration.EditDeclination_LostFocus();
+        f.w().TabMain->setCurrentIndex(tabOf(f.w(), QStringLiteral("Accuracy")));
+        QCOMPARE(f.text("StaticSwingNorth"),
+                 QStringLiteral("True north: declination -2.5° (east positive), typed on the Configuration tab."));
+        configuration.settingRead(wire::Reply::NorthReference, "m");
+        QCOMPARE(f.text("StaticSwingNorth"), QString());
+    }
+
     // A report to a place that cannot be written says so and leaves the old file whole.
     void reportThatCannotBeWritten()
     {
