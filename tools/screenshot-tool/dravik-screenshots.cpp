@@ -2,7 +2,9 @@
 // one of the reading display with contrast and one of the About window, into a folder. Run under a display (tools/screenshots
 // starts Xvfb). The serial-port list holds one scripted port, so no real port is
 // ever listed or opened; with --simulated it holds the simulated module instead, and
-// a user calibration is pictured while it collects and once it is stopped.
+// a user calibration is pictured while it collects and once it is stopped, with the
+// declination look-up before it (its dialog, the Configuration tab after "Use") and the
+// field check after it, and the Accuracy tab for true north.
 //
 //   dravik-screenshots OUTPUT_FOLDER [--simulated]
 #include <QCheckBox>
@@ -13,6 +15,7 @@
 #include <QEventLoop>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -26,6 +29,7 @@
 #include "link/portlist.h"
 #include "link/systemclock.h"
 #include "readings/view3d_gl.h"
+#include "settings/declinationlookup.h"
 #include "scriptedport.h"
 #include "scriptedprompter.h"
 #include "sim/simulatedport.h"
@@ -114,6 +118,23 @@ int main(int argc, char** argv)
     window->testTab()->CheckContrast->setChecked(false);
 
     if (simulated && ok) {
+        // The declination look-up: its dialog for a place, then "Use" on the
+        // Configuration tab (through the scripted prompter: the dialog is not modal here).
+        const fieldlookup::Entry berlin{QStringLiteral("52 31.2 N"), QStringLiteral("13 24.6 E"), QStringLiteral("35"),
+                                        fieldlookup::dateText(clock.now().date())};
+        {
+            DeclinationLookup dialog(berlin, window.get());
+            dialog.show();
+            pause(400);
+            ok = save(&dialog, out.filePath(QStringLiteral("lookup.png"))) && ok;
+        }
+        window->TabMain->setCurrentIndex(1);
+        prompter.prepareLookup(QStringList{berlin.latitude, berlin.longitude, berlin.height});
+        window->configurationTab()->PushDeclinationLookup->click();
+        window->configurationTab()->RadioTrue->click();
+        pause(400);
+        ok = save(window.get(), out.filePath(QStringLiteral("tab1-Configuration-lookup.png"))) && ok;
+
         // A calibration: part of the turn, then a full turn and Stop.
         window->TabMain->setCurrentIndex(2);
         window->calibrationTab()->PushCalibrationStart->click();
@@ -125,6 +146,15 @@ int main(int argc, char** argv)
         ok = waitFor([&] { return !window->link()->mUserCalibration; }, 15000) && ok;
         pause(400);
         ok = save(window.get(), out.filePath(QStringLiteral("tab2-Calibration-stopped.png"))) && ok;
+        // The simulated module's field is in gauss: the check against the place looked up.
+        window->calibrationTab()->PopupMagnetometerUnit->setCurrentIndex(1);
+        pause(300);
+        ok = save(window.get(), out.filePath(QStringLiteral("tab2-Calibration-field-check.png"))) && ok;
+        // True north on the Accuracy tab: the declination in force and where it came from.
+        for (int tab = 0; tab < window->TabMain->count(); ++tab)
+            if (window->TabMain->tabText(tab) == QLatin1String("Accuracy")) window->TabMain->setCurrentIndex(tab);
+        pause(300);
+        ok = save(window.get(), out.filePath(QStringLiteral("tab6-Accuracy-true-north.png"))) && ok;
 
         // The Line tab: a query typed and answered, then a stream started there.
         for (int tab = 0; tab < window->TabMain->count(); ++tab)
