@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+
+#include "savetarget.h"
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -12,13 +14,8 @@ namespace prefs {
 namespace {
 QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-QString notRegular(mode_t mode)
-{
-    if (S_ISDIR(mode)) return QStringLiteral("it is a folder");
-    if (S_ISFIFO(mode)) return QStringLiteral("it is a FIFO, not a regular file");
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return QStringLiteral("it is a device, not a regular file");
-    return QStringLiteral("it is not a regular file");
-}
+// One wording wherever a path is not a file.
+QString notRegular(mode_t mode) { return SaveTarget::notAFile(mode); }
 }  // namespace
 
 bool isText(QByteArrayView text)
@@ -101,14 +98,6 @@ QString keepAside(const QString& path, const QString& aside)
     if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0)
         return systemError(errno);
     return {};
-}
-
-QString unsafeToWrite(const QString& path)
-{
-    struct stat status {};
-    // Followed through links, as the write would be.
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0) return QString();
-    return S_ISREG(status.st_mode) ? QString() : notRegular(status.st_mode);
 }
 
 }  // namespace prefs

@@ -1,7 +1,7 @@
 #pragma once
 // Guarded access to the preferences file's path: it is read only when it is a regular
-// file of a sane size holding text, and written only where that cannot write into a
-// device or a FIFO. Anything else at the path is not ours.
+// file of a sane size holding text (it is written through SaveTarget, which refuses
+// anything else). Anything else at the path is not ours.
 #include <QByteArray>
 #include <QString>
 
@@ -32,9 +32,5 @@ QString keepAside(const QString& path, const QString& aside);
 // Whether text can be the preferences file's: no bytes that a text file does not hold
 // (controls other than tab, CR and LF). Empty text is a file with nothing set.
 bool isText(QByteArrayView text);
-
-// Why writing the path would be unsafe (something other than a regular file is
-// there), or an empty string when it may be written.
-QString unsafeToWrite(const QString& path);
 
 }  // namespace prefs

@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "preferencesfileaccess.h"
+#include "savetarget.h"
 
 PreferencesStore::PreferencesStore(const QString& folder)
     : mPath(QDir(folder).filePath(QString::fromLatin1(prefs::kFileName)))
@@ -44,27 +44,27 @@ QString PreferencesStore::write(const prefs::Preferences& preferences) const
     QString why;
     if (!QDir().mkpath(QFileInfo(mPath).absolutePath())) {
         why = QStringLiteral("the folder cannot be created");
-    } else if (const QString unsafe = prefs::unsafeToWrite(mPath); !unsafe.isEmpty()) {
-        // Never written into: a FIFO would block, a device would swallow the text.
-        why = unsafe;
     } else {
         // The earlier file's mode is taken over by the new one, and a file its owner
         // may not write is refused: whatever the mode was, the owner must be able to
         // read the settings back.
         constexpr QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
         if (const QFileDevice::Permissions mode = QFile::permissions(mPath);
-            QFileInfo::exists(mPath) && (mode & owner) != owner)
+            QFileInfo(mPath).isFile() && (mode & owner) != owner)
             QFile::setPermissions(mPath, mode | owner);
-        // QSaveFile: a failed write leaves the earlier file whole.
-        QSaveFile file(mPath);
-        if (!file.open(QIODevice::WriteOnly)) {
+        // Replaced whole: a failed write leaves the earlier file as it was. Never
+        // written into a device (it would swallow the text) nor over a FIFO, a socket or
+        // a folder.
+        SaveTarget file(mPath, SaveTarget::Way::Replace, SaveTarget::Devices::Refuse);
+        if (!file.open()) {
             why = file.errorString();
         } else {
             const QByteArray text = prefs::write(preferences);
-            if ((file.permissions() & owner) != owner) file.setPermissions(file.permissions() | owner);
-            // Flushed by hand: commit() does not check its own last flush (QTBUG-75077),
-            // so a full disk would otherwise commit a cut-off file.
-            if (file.write(text) != text.size() || !file.flush() || !file.commit()) why = file.errorString();
+            if (auto* saved = qobject_cast<QFileDevice*>(file.device());
+                saved && (saved->permissions() & owner) != owner)
+                saved->setPermissions(saved->permissions() | owner);
+            if (file.device()->write(text) != text.size()) why = file.device()->errorString();
+            else if (!file.commit()) why = file.errorString();
         }
     }
     if (why.isEmpty()) return {};

@@ -21,6 +21,7 @@
 #include "../ui/prompter.h"
 #include "datalogfields.h"
 #include "datalogmodel.h"
+#include "tabfield.h"
 #include "tableexport.h"
 
 using DataLogFields::Column;
@@ -62,30 +63,6 @@ void scrollToLastRow(QTreeView* view)
     const QAbstractItemModel* model = view->model();
     if (model->rowCount() > 0)
         view->scrollTo(model->index(model->rowCount() - 1, 0), QAbstractItemView::PositionAtTop);
-}
-
-// Received bytes are single-byte characters (as the table shows them); the file is
-// UTF-8 throughout, like the system log's texts. A control character (a tab or a line
-// feed from a noisy line) would split the row into extra columns or lines, so it is
-// written as the mark the table shows for it.
-void appendCell(QByteArray& out, QByteArrayView text)
-{
-    const char* from = text.data();
-    const char* const end = from + text.size();
-    while (from != end) {
-        const char* plain = from;
-        while (plain != end && quint8(*plain) < 0x80 && !DataLogFields::isControl(*plain)) ++plain;
-        out.append(from, plain - from);
-        if (plain == end) break;
-        const auto byte = quint8(*plain);
-        if (DataLogFields::isControl(*plain)) {
-            out.append(QString(DataLogFields::kControlMark).toUtf8());
-        } else {
-            out.append(char(0xc0 | (byte >> 6)));
-            out.append(char(0x80 | (byte & 0x3f)));
-        }
-        from = plain + 1;
-    }
 }
 }  // namespace
 
@@ -368,7 +345,8 @@ void DataLoggerTab::PushDataLogExport_Action()
         const int columns = int(model->columns().size());
         list.appendRow = [model, columns](qsizetype row, QByteArray& line) {
             for (int c = 0; c < columns; ++c) {
-                appendCell(line, model->cell(row, c));
+                // Received bytes are single-byte characters, as the table shows them.
+                tabfield::appendLatin1(line, model->cell(row, c));
                 line += '\t';
             }
         };

@@ -18,6 +18,7 @@
 #include "../ui/prompter.h"
 #include "headingmath.h"
 #include "readingformat.h"
+#include "tabfield.h"
 #include "tableexport.h"
 #include "../ui/pacedlabel.h"
 
@@ -585,7 +586,7 @@ void HeadingSwing::PushSwingExport_Action()
             const swing::Point& p = (*points)[size_t(row)];
             const double toUnit = mils ? 6400.0 / 360.0 : 1.0;
             auto field = [&](const QString& text) {
-                line += text.toUtf8();
+                tabfield::append(line, text);
                 line += '\t';
             };
             field(readingformat::headingText(float(p.reference * toUnit), mils));
@@ -603,7 +604,11 @@ void HeadingSwing::PushSwingReport_Action()
 {
     QString path = mPrompter->saveFileName(QStringLiteral("ZunoStudioReport"));
     if (path.isEmpty()) return;
-    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".pdf");
+    // The usual ending is added only to a name where nothing is: whatever is at the
+    // chosen name (a file the dialog offered to replace, a folder, a FIFO) is what is
+    // written or refused, never a new file beside it.
+    if (QFileInfo(path).suffix().isEmpty() && !QFileInfo(path).exists() && !QFileInfo(path).isSymLink())
+        path += QStringLiteral(".pdf");
     QString error;
     if (!writeReport(path, &error))
         mPrompter->message(

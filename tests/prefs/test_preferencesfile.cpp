@@ -148,10 +148,10 @@ void TestPreferencesFile::notAPreferencesFile_data()
     QTest::addColumn<Kind>("kind");
     QTest::addColumn<QString>("why");        // empty: the file is used
     QTest::addColumn<bool>("kept");          // a file of the user's, put aside unread
-    QTest::newRow("FIFO") << Kind::Fifo << "it is a FIFO, not a regular file" << false;
-    QTest::newRow("link to a device") << Kind::DeviceLink << "it is a device, not a regular file" << false;
-    QTest::newRow("link to a terminal") << Kind::TerminalLink << "it is a device, not a regular file" << false;
-    QTest::newRow("folder") << Kind::Folder << "it is a folder" << false;
+    QTest::newRow("FIFO") << Kind::Fifo << "it is a FIFO, not a file" << false;
+    QTest::newRow("link to a device") << Kind::DeviceLink << "it is a device, not a file" << false;
+    QTest::newRow("link to a terminal") << Kind::TerminalLink << "it is a device, not a file" << false;
+    QTest::newRow("folder") << Kind::Folder << "it is a folder, not a file" << false;
     QTest::newRow("garbage bytes") << Kind::Garbage << "it is not a preferences file" << true;
     QTest::newRow("no read permission") << Kind::Unreadable << "Permission denied" << true;
     QTest::newRow("far too large") << Kind::TooLarge << "it is larger than 64 KiB" << true;
