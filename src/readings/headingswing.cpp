@@ -257,13 +257,22 @@ void HeadingSwing::add(float heading, bool mils)
         fillList();
         showNext();
     }
+    // A heading outside the module's range is no reading (nor is -1, the module's "no
+    // heading"): not shown in the big digits, where it would not fit, and not taken;
+    // one out of range is counted and named when the take ends.
+    const bool reading = readingformat::inRange(heading, mils);
     // Set only when it changes: at the line's rate most headings repeat the last.
-    QString text = heading == -1.0f ? readingformat::unshownText(mils) : readingformat::headingText(heading, mils);
+    QString text = reading ? readingformat::headingText(heading, mils) : readingformat::unshownText(mils);
     if (text != mShownHeading) {
         mPacedHeading->setText(text);
         mShownHeading = std::move(text);
     }
-    if (heading == -1.0f || !std::isfinite(heading)) return;  // the module has no heading
+    if (!reading) {
+        // The take's clock still runs: a stream of nothing but such values ends it.
+        if (taking()) advanceTake(std::nullopt);
+        if (mPhase == Phase::Taking && heading != -1.0f) ++mOutOfRange;
+        return;
+    }
     if (taking()) advanceTake(double(heading));
 }
 
@@ -368,6 +377,7 @@ void HeadingSwing::PushSwingTake_Action()
     }
     mTakeReference = reference;
     mReadings.clear();
+    mOutOfRange = 0;
     Turntable* turntable =
         !mTurntable->isHidden() && mTurntable->isChecked() && mHooks.turntable ? mHooks.turntable() : nullptr;
     if (turntable) {
@@ -408,13 +418,18 @@ void HeadingSwing::finishTake()
     endTake();
     const swing::TakeFigures figures = swing::takeFigures(mReadings, turn());
     mReadings.clear();
+    const QString ignored = readingformat::outOfRangeText(mOutOfRange);
     if (figures.count < kMinReadings) {
-        showMessage(figures.count == 0
-                        ? QStringLiteral("No headings came in %1 seconds: is the module streaming?").arg(kTakeSeconds)
-                        : QStringLiteral("Too few headings: %1 in %2 seconds, at least %3 are needed.")
-                              .arg(figures.count)
-                              .arg(kTakeSeconds)
-                              .arg(kMinReadings));
+        if (figures.count == 0 && !ignored.isEmpty())
+            showMessage(QStringLiteral("No headings in range came in %1 seconds: %2.").arg(kTakeSeconds).arg(ignored));
+        else if (figures.count == 0)
+            showMessage(QStringLiteral("No headings came in %1 seconds: is the module streaming?").arg(kTakeSeconds));
+        else
+            showMessage(QStringLiteral("Too few headings: %1 in %2 seconds, at least %3 are needed.%4")
+                            .arg(figures.count)
+                            .arg(kTakeSeconds)
+                            .arg(kMinReadings)
+                            .arg(ignored.isEmpty() ? QString() : QStringLiteral(" %1.").arg(ignored)));
         showNext();
         return;
     }
@@ -426,6 +441,7 @@ void HeadingSwing::finishTake()
         return;
     }
     keepPoint(swing::makePoint(mTakeReference, figures, turn()));
+    if (!ignored.isEmpty()) showMessage(ignored + u'.');
 }
 
 void HeadingSwing::keepPoint(const swing::Point& point)

@@ -96,8 +96,12 @@ void TestTab::testHeading(float heading)
     mPitch = 0;
     mRoll = 0;
     const bool mils = mHooks.mils();
-    const float degrees = mils ? float(double(mHeading) * 360.0 / 6400.0) : mHeading;
-    Update3DModel(degrees, mPitch, mRoll);
+    // A heading outside the module's range is no reading: the model does not turn to
+    // it (-1, the module's "no heading", is passed on as it always was).
+    if (heading == -1.0f || readingformat::inRange(heading, mils)) {
+        const float degrees = mils ? float(double(mHeading) * 360.0 / 6400.0) : mHeading;
+        Update3DModel(degrees, mPitch, mRoll);
+    }
     showHeading(mils);
     mHeadingEvaluation->add(mHeading, mils);
 }
@@ -214,7 +218,8 @@ void TestTab::UpdateCurrentReading()
 
 void TestTab::showHeading(bool mils)
 {
-    QString text = readingformat::headingText(mHeading, mils);
+    QString text = mHeading == -1.0f || readingformat::inRange(mHeading, mils) ? readingformat::headingText(mHeading, mils)
+                                                                              : readingformat::unshownText(mils);
     // A cut-off number would read as a different heading. A reading as wide as the
     // usual "000.0" is always shown, whatever the font makes of the display.
     const QFontMetrics metrics(StaticReadingHeadingValue->font());
