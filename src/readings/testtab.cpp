@@ -197,11 +197,11 @@ void TestTab::SetTestMode(bool on, const CommandFate& fate)
         if (sent) sent();
     };
     if (on) {
-        mLink.SendData("h", !singleCharacterHalt);
+        mLink.SendHalt(!singleCharacterHalt);
         mLink.SendData("", true);  // completes a halt sent as a single byte
         mLink.SendData("ec=e", true, last);
     } else {
-        mLink.SendData("h", !singleCharacterHalt, last);
+        mLink.SendHalt(!singleCharacterHalt, last);
     }
 }
 

@@ -155,6 +155,11 @@ void CalibrationTab::linkChanged()
     mCalibrationSwitch->leave();
 }
 
+void CalibrationTab::leave()
+{
+    mCalibrationSwitch->leave();
+}
+
 // ---------------------------------------------------------------- handlers
 
 std::function<void()> CalibrationTab::shown()
@@ -191,7 +196,7 @@ void CalibrationTab::PushCalibrationStart_Action()
             mServices.log(QStringLiteral("Stopped user calibration."));
             mCalibrationReport->stopped(mUserCalDataX.constData(), mUserCalDataY.constData(), storedPoints());
         });
-        mLink.SendData("h", !mHooks.singleCharacterHalt(), fate);
+        mLink.SendHalt(!mHooks.singleCharacterHalt(), fate, HaltFor::CalibrationStop);
     }
 }
 
