@@ -8,6 +8,7 @@
 #include "lamp.h"
 #include "linkclient.h"
 #include "linkservice.h"
+#include "linkstate.h"
 #include "modulefinder.h"
 #include "wireprotocol.h"
 
@@ -48,10 +49,16 @@ private:
     void applyErrorIndication()
     {
         l.mError = wire::hasErrorIndication(mLine);
-        if (l.mError)
+        if (l.mError) {
+            const QByteArrayView code = wire::errorReplyCode(mLine);
+            if (!code.isEmpty())
+                c.moduleError(serial::errorReplyText(l.lastCommand(), code), true);
+            else
+                c.moduleError(serial::errorMarkText(wire::errorMark(mLine)), false);
             c.showLamp(lamp::Red);
-        else if (l.mOldError)
+        } else if (l.mOldError) {
             c.showLamp(l.TimerSerialActivity->isActive() ? lamp::Orange : lamp::Green);
+        }
         l.mOldError = l.mError;
     }
 
@@ -182,6 +189,9 @@ private:
         case Reply::Saved:
             return;
         case Reply::Sentence:
+            // The module's error reply is no reading: it would read as heading 0, or
+            // as a calibration point at 0, 0.
+            if (!wire::errorReplyCode(mLine).isEmpty()) return;
             dataSentence();
             return;
         case Reply::Unmatched:

@@ -46,6 +46,7 @@ TestTab::TestTab(QWidget* page, const TabServices& services, const View3DFactory
       mTestSwitch(std::make_unique<ModeSwitch>())
 {
     createControls(page, view3DFactory);
+    setTextColour(StaticReadingHeadingValue, readingColour(false, false));
     // The numbers that follow every sentence are read, not watched: about ten a second.
     mPacedReadingHeading = new PacedLabel(StaticReadingHeadingValue);
     connect(PushTestGo, &QPushButton::clicked, this, [this] { PushTestGo_Action(); });
@@ -77,6 +78,8 @@ void TestTab::createControls(QWidget* tab, const View3DFactory& view3DFactory)
     StaticReadingHeadingValue = label(content, CanvasReadingBackground, "StaticReadingHeadingValue", "000.0",
                                       {123, 201, 240, 80}, Qt::AlignHCenter);
     StaticReadingHeadingValue->setFont(systemFont(80, true));
+    // No heading yet: nothing that could be read as one (000.0 would be north).
+    StaticReadingHeadingValue->setText(readingformat::unshownText(false));
     // Below the current reading: how good the heading is, as a chart and figures.
     auto* chart = make<HeadingChart>(content, tab, "CanvasHeadingChart", {38, 433, 410, 96});
     // Up to the Reset button: the figures in the system's font need the room.
@@ -98,6 +101,8 @@ void TestTab::testHeading(float heading)
     const bool mils = mHooks.mils();
     const float degrees = mils ? float(double(mHeading) * 360.0 / 6400.0) : mHeading;
     Update3DModel(degrees, mPitch, mRoll);
+    mHadReading = true;
+    setReadingLive(true);
     showHeading(mils);
     mHeadingEvaluation->add(mHeading, mils);
 }
@@ -111,6 +116,7 @@ void TestTab::setModuleControlsEnabled(bool enabled)
 void TestTab::linkChanged()
 {
     PushTestGo->setText(QStringLiteral("Go"));
+    setReadingLive(false);
     // A new line: switches of the old one no longer say what the module does.
     mTestSwitch->leave();
 }
@@ -190,6 +196,8 @@ void TestTab::SetTestMode(bool on, const CommandFate& fate)
 {
     const bool singleCharacterHalt = mHooks.singleCharacterHalt();
     mLink.mTestGoing = on;
+    // Stopped, the last heading is history; started, it is until a new one comes.
+    setReadingLive(false);
     // Logged once the last command has left: a switch given up is not claimed.
     CommandFate last = fate;
     last.sent = [this, on, sent = fate.sent] {
@@ -214,7 +222,7 @@ void TestTab::UpdateCurrentReading()
 
 void TestTab::showHeading(bool mils)
 {
-    QString text = readingformat::headingText(mHeading, mils);
+    QString text = mHadReading ? readingformat::headingText(mHeading, mils) : readingformat::unshownText(mils);
     // A cut-off number would read as a different heading. A reading as wide as the
     // usual "000.0" is always shown, whatever the font makes of the display.
     const QFontMetrics metrics(StaticReadingHeadingValue->font());
@@ -246,10 +254,23 @@ void TestTab::StaticReadingHeadingValue_Open()
 void TestTab::CheckContrast_Action()
 {
     CanvasReadingBackground->repaint();
-    const QColor colour = CheckContrast->isChecked() ? QColor(255, 255, 0) : QColor(0, 0, 0);
-    setTextColour(StaticReadingHeadingValue, colour);
-    setTextColour(StaticReadingHeading, colour);
+    const bool contrast = CheckContrast->isChecked();
+    setTextColour(StaticReadingHeadingValue, readingColour(mReadingLive, contrast));
+    setTextColour(StaticReadingHeading, readingColour(true, contrast));
     UpdateCurrentReading();
+}
+
+QColor TestTab::readingColour(bool live, bool contrast)
+{
+    if (!live) return QColor(128, 128, 128);  // readable on the window's grey and on black
+    return contrast ? QColor(255, 255, 0) : QColor(0, 0, 0);
+}
+
+void TestTab::setReadingLive(bool live)
+{
+    if (live == mReadingLive) return;
+    mReadingLive = live;
+    setTextColour(StaticReadingHeadingValue, readingColour(live, CheckContrast->isChecked()));
 }
 
 QColor TestTab::WindowBackgroundColour() const

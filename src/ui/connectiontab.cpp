@@ -228,6 +228,25 @@ void ConnectionTab::finishOpen(bool preferencesRead, bool preferencesMissing)
 void ConnectionTab::showLamp(int code)
 {
     SetCanvasBackdrop(CanvasConnected, nullptr, code);
+    // An error is named only while the lamp is red for it: moduleError comes just
+    // before; red for a lost or failed port names no error.
+    if (code != lamp::Red || !mLampErrorFresh) mLampError.clear();
+    mLampErrorFresh = false;
+    mLampCode = code;
+    showLampText();
+}
+
+void ConnectionTab::moduleError(const QString& text, bool reply)
+{
+    mLampError = text;
+    mLampErrorFresh = true;
+    if (reply) mServices.log(text);
+}
+
+void ConnectionTab::showLampText()
+{
+    CanvasConnected->setToolTip(serial::lampText(
+        mLampCode, serial::linkState(mLink.LinkIsLive(), mLink.mConnected, !mLostPortName.isEmpty()), mLampError));
 }
 
 void ConnectionTab::moduleConnected()
@@ -475,8 +494,7 @@ void ConnectionTab::UpdateLinkControls()
 {
     const bool open = mLink.LinkIsLive();
     const bool chosen = mSerialPort != prefs::kNoPort;
-    CanvasConnected->setToolTip(
-        serial::linkStateText(serial::linkState(open, mLink.mConnected, !mLostPortName.isEmpty())));
+    showLampText();
     PushButton1->setEnabled(chosen);
     PushDisconnect->setEnabled(open);
     StaticConnectionHint->setVisible(!chosen);
@@ -735,7 +753,6 @@ bool ConnectionTab::RememberDevicePath(const QString& path)
 void ConnectionTab::CanvasConnected_Open()
 {
     showLamp(lamp::Off);
-    CanvasConnected->setToolTip(serial::linkStateText(serial::LinkState::NotConnected));
     fitToBackdrop(CanvasConnected);
 }
 

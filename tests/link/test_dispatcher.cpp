@@ -22,6 +22,10 @@ public:
     QStringList take() { return std::exchange(calls, {}); }
 
     void showLamp(int code) override { calls << QStringLiteral("lamp %1").arg(code); }
+    void moduleError(const QString& text, bool reply) override
+    {
+        calls << (reply ? QStringLiteral("error reply ") : QStringLiteral("error mark ")) + text;
+    }
     void moduleConnected() override { calls << QStringLiteral("connected"); }
     void moduleRateRead(QByteArrayView row) override { calls << "rate " + QString::fromLatin1(row); }
     void boardInfoRead(const QString& text) override { calls << "board " + text; }
@@ -86,6 +90,7 @@ private slots:
     void sentencesGoToOneUserByPrecedence();
     void calibrationExchange();
     void errorIndicationTurnsTheLampRed();
+    void errorReplyIsNoReading();
     void haltWhileLoggingKeepsWaitingLines();
     void haltsMatchTheirAnswers_data();
     void haltsMatchTheirAnswers();
@@ -253,7 +258,9 @@ void TestDispatcher::sentencesGoToOneUserByPrecedence_data()
                                                                    << QStringList{"point 10 -20"};
     QTest::newRow("nothing running") << "" << all << QStringList();
     QTest::newRow("error code ends the last word at the colon")
-        << "cal" << QByteArray("$C12X7Y8:E004*\r\n") << QStringList{"lamp 5", "point 7 8", "lamp 1"};
+        << "cal" << QByteArray("$C12X7Y8:E004*\r\n")
+        << QStringList{"error mark The module marked what it sent with an error (E004).", "lamp 5", "point 7 8",
+                       "lamp 1"};
     QTest::newRow("missing words read as 0") << "cal" << QByteArray("$C12*\r\n") << QStringList{"point 0 0"};
     const QByteArray huge(40, '9');  // beyond the largest float
     QTest::newRow("beyond a float is no point") << "cal" << "$X" + huge + "Y2*\r\n" << QStringList{"unreadable"};
@@ -313,8 +320,25 @@ void TestDispatcher::errorIndicationTurnsTheLampRed()
     rig.receive("$ok*\r\n");
     rig.link.TimerSerialActivity->stop();
     rig.receive("$E002*\r\n$ok*\r\n");
-    QCOMPARE(rig.client.take(), (QStringList{"lamp 5", "lamp 4", "lamp 5", "lamp 1"}));
+    QCOMPARE(rig.client.take(),
+             (QStringList{"error reply The module reported error E001.", "lamp 5", "lamp 4",
+                          "error reply The module reported error E002.", "lamp 5", "lamp 1"}));
     QVERIFY(!rig.link.mError);
+}
+
+// An error reply names the command it answered and is no reading: in test mode it
+// shows no heading, while a reading's error mark is named and still read.
+void TestDispatcher::errorReplyIsNoReading()
+{
+    LinkRig rig;
+    rig.connectIdle();
+    rig.link.mTestGoing = true;
+    rig.link.SendData("bogus", true);
+    rig.receive("$E001*\r\n$C12.5:E004*\r\n");
+    QCOMPARE(rig.client.take(),
+             (QStringList{"error reply The module did not understand \"bogus\" (E001).", "lamp 5",
+                          "error mark The module marked what it sent with an error (E004).", "lamp 5",
+                          "heading 12.5"}));
 }
 
 // The halt's answer while logging is the halt's own: it sends nothing and drops none

@@ -319,7 +319,7 @@ void TestLayout::texts_data()
         {"Group3DModel", "3D Model"},
         {"CheckContrast", "Contrast"},
         {"StaticReadingHeading", "Heading"},
-        {"StaticReadingHeadingValue", "000.0"},
+        {"StaticReadingHeadingValue", "---.-"},  // no reading yet
         {"PushHeadingReset", "Reset"},
         {"PushDataLogExport", "Export"},
         {"PushDataLogGo", "Go"},
