@@ -78,15 +78,14 @@ void TestTab::createControls(QWidget* tab, const View3DFactory& view3DFactory)
     StaticReadingHeadingValue = label(content, CanvasReadingBackground, "StaticReadingHeadingValue", "000.0",
                                       {123, 201, 240, 80}, Qt::AlignHCenter);
     StaticReadingHeadingValue->setFont(systemFont(80, true));
-    // No heading yet: nothing that could be read as one (000.0 would be north).
-    StaticReadingHeadingValue->setText(readingformat::unshownText(false));
     // Below the current reading: how good the heading is, as a chart and figures.
     auto* chart = make<HeadingChart>(content, tab, "CanvasHeadingChart", {38, 433, 410, 96});
-    // Up to the Reset button: the figures in the system's font need the room.
-    auto* statistics = make<HeadingFiguresLabel>(content, tab, "StaticHeadingStatistics", {38, 533, 340, 70});
+    // The whole width: three-digit headings in both columns of figures, in the system's
+    // font, need it. Their Reset sits in the row of Go, where nothing covers them.
+    auto* statistics = make<HeadingFiguresLabel>(content, tab, "StaticHeadingStatistics", {38, 533, 410, 70});
     statistics->setFont(QApplication::font());
     blackText(statistics);
-    auto* reset = make<QPushButton>(content, tab, "PushHeadingReset", {379, 582, 69, 20}, "Reset");
+    auto* reset = make<QPushButton>(content, tab, "PushHeadingReset", {366, 388, 69, 20}, "Reset");
     mHeadingEvaluation = new HeadingEvaluation(mServices.clock, chart, statistics, reset, this);
 }
 
@@ -249,6 +248,9 @@ void TestTab::StaticReadingHeadingValue_Open()
     QFont font = StaticReadingHeadingValue->font();
     font.setFamilies({QStringLiteral("System"), QFontDatabase::systemFont(QFontDatabase::GeneralFont).family()});
     StaticReadingHeadingValue->setFont(font);
+    // No heading yet: nothing that could be read as one (the layout's "000.0" would be
+    // north). Set only now: the font was fitted to the layout's widest reading.
+    if (!mHadReading) StaticReadingHeadingValue->setText(readingformat::unshownText(false));
 }
 
 void TestTab::CheckContrast_Action()

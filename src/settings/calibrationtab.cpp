@@ -85,8 +85,10 @@ void CalibrationTab::createControls(QWidget* tab)
         UserCalGraphY[size_t(i)] = axis;
     }
     // What the points say about the calibration, in the free space left of the graph.
-    StaticCalibrationGuidance = label(content, tab, "StaticCalibrationGuidance", "", {33, 160, 236, 36});
-    StaticCalibrationResult = label(content, tab, "StaticCalibrationResult", "", {33, 206, 236, 356});
+    // Room for the guidance's longest lines wrapped ("Keep turning slowly: 150° of 360°
+    // covered" takes two).
+    StaticCalibrationGuidance = label(content, tab, "StaticCalibrationGuidance", "", {33, 160, 236, 60});
+    StaticCalibrationResult = label(content, tab, "StaticCalibrationResult", "", {33, 226, 236, 336});
     for (QLabel* text : {StaticCalibrationGuidance, StaticCalibrationResult}) {
         text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         text->setWordWrap(true);
