@@ -57,8 +57,12 @@ QStringList devicePathSuggestions()
     add(QStringLiteral("/dev"), {QStringLiteral("rfcomm*")});
     QStringList terminals;
     const QDir pts(QStringLiteral("/dev/pts"));
+    // Only a pseudo-terminal that could be a device: not a shell's or an editor's, not
+    // another user's (the same checks as for a typed path).
+    const serial::MachineTerminals own = serial::machineTerminals();
     for (const QString& name : pts.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
-        if (name != QLatin1String("ptmx")) terminals << pts.filePath(name);
+        if (name != QLatin1String("ptmx") && serial::devicePathProblem(pts.filePath(name), own).isEmpty())
+            terminals << pts.filePath(name);
     // Newest pseudo-terminals first: the one just made by a simulator is the likely pick.
     std::sort(terminals.begin(), terminals.end(), [](const QString& a, const QString& b) {
         return QFileInfo(a).fileName().toInt() > QFileInfo(b).fileName().toInt();
