@@ -219,6 +219,7 @@ void DataLoggerTab::stopForMemory()
     // log line. The rows stored so far stay.
     if (mLink.mDataLogging) switchLogging(false, QString());
     mLink.mDataLoggingNow = false;
+    ListData->setEnabled(mLink.mConnected);
     mLink.mInputStr.clear();
     if (mServices.prompter)
         mServices.prompter->message(QStringLiteral(

@@ -79,13 +79,14 @@ void TestTab::createControls(QWidget* tab, const View3DFactory& view3DFactory)
                                       {123, 201, 240, 80}, Qt::AlignHCenter);
     StaticReadingHeadingValue->setFont(systemFont(80, true));
     // Below the current reading: how good the heading is, as a chart and figures.
-    auto* chart = make<HeadingChart>(content, tab, "CanvasHeadingChart", {38, 433, 410, 96});
+    // Its Reset at its lower right, where it covers none of the figures below.
+    auto* chart = make<HeadingChart>(content, tab, "CanvasHeadingChart", {38, 433, 334, 96});
     // The whole width: three-digit headings in both columns of figures, in the system's
-    // font, need it. Their Reset sits in the row of Go, where nothing covers them.
+    // font, need it.
     auto* statistics = make<HeadingFiguresLabel>(content, tab, "StaticHeadingStatistics", {38, 533, 410, 70});
     statistics->setFont(QApplication::font());
     blackText(statistics);
-    auto* reset = make<QPushButton>(content, tab, "PushHeadingReset", {366, 388, 69, 20}, "Reset");
+    auto* reset = make<QPushButton>(content, tab, "PushHeadingReset", {379, 509, 69, 20}, "Reset");
     mHeadingEvaluation = new HeadingEvaluation(mServices.clock, chart, statistics, reset, this);
 }
 
@@ -100,9 +101,8 @@ void TestTab::testHeading(float heading)
     const bool mils = mHooks.mils();
     const float degrees = mils ? float(double(mHeading) * 360.0 / 6400.0) : mHeading;
     Update3DModel(degrees, mPitch, mRoll);
-    mHadReading = true;
     setReadingLive(true);
-    showHeading(mils);
+    UpdateCurrentReading();
     mHeadingEvaluation->add(mHeading, mils);
 }
 
@@ -216,6 +216,8 @@ void TestTab::SetTestMode(bool on, const CommandFate& fate)
 
 void TestTab::UpdateCurrentReading()
 {
+    // mHeading is a reading from now on.
+    mHadReading = true;
     showHeading(mHooks.mils());
 }
 
@@ -259,7 +261,7 @@ void TestTab::CheckContrast_Action()
     const bool contrast = CheckContrast->isChecked();
     setTextColour(StaticReadingHeadingValue, readingColour(mReadingLive, contrast));
     setTextColour(StaticReadingHeading, readingColour(true, contrast));
-    UpdateCurrentReading();
+    showHeading(mHooks.mils());  // redrawn as it was: a reading, or none yet
 }
 
 QColor TestTab::readingColour(bool live, bool contrast)

@@ -161,9 +161,9 @@ void TestLayout::geometry_data()
         {"StaticReadingHeading", {193, 169, 100, 28}},
         {"StaticReadingHeadingValue", {123, 201, 240, 80}},
         // Test: the heading's chart, figures and their reset below the current reading
-        {"CanvasHeadingChart", {38, 433, 410, 96}},
+        {"CanvasHeadingChart", {38, 433, 334, 96}},
         {"StaticHeadingStatistics", {38, 533, 410, 70}},
-        {"PushHeadingReset", {366, 388, 69, 20}},
+        {"PushHeadingReset", {379, 509, 69, 20}},
         // Data Logger, System Log
         {"ListDataLog", {159, 150, 720, 420}},
         {"ListData", {31, 150, 120, 420}},
