@@ -28,7 +28,6 @@ using DataLogFields::Column;
 using namespace layout;
 
 namespace {
-const QByteArray kHalt = QByteArrayLiteral("h");
 
 // A QTreeView lays out every row on each insertion, which takes milliseconds once
 // the log holds a million rows. New rows are therefore announced in batches, paced
@@ -192,10 +191,10 @@ std::function<void()> DataLoggerTab::shown()
 
 void DataLoggerTab::stopForMemory()
 {
-    // The rows stored so far stay.
-    mLink.SendData(kHalt, !mHooks.singleCharacterHalt());
-    PushDataLogGo->setText(QStringLiteral("Go"));
-    mLink.mDataLogging = false;
+    // Stopped as its Stop button stops it, through the same switch, so the halt is
+    // counted and a start still waiting to leave cannot bring "Stop" back; without a
+    // log line. The rows stored so far stay.
+    if (mLink.mDataLogging) switchLogging(false, QString());
     mLink.mDataLoggingNow = false;
     ListData->setEnabled(mLink.mConnected);
     mLink.mInputStr.clear();
@@ -283,24 +282,29 @@ void DataLoggerTab::UpdateDataLoggerListBox()
 
 void DataLoggerTab::PushDataLogGo_Action()
 {
+    const bool on = !mLink.mDataLogging;
+    switchLogging(on, on ? QStringLiteral("Started data logging.") : QStringLiteral("Stopped data logging."));
+}
+
+void DataLoggerTab::switchLogging(bool on, const QString& logLine)
+{
     // Switched in the tab at once; the log line waits for the commands to leave, and a
     // switch given up on a held line puts back what the module is doing.
     std::function<void()> before = shown();
-    const bool on = !mLink.mDataLogging;
     PushDataLogGo->setText(on ? QStringLiteral("Stop") : QStringLiteral("Go"));
     mLink.mDataLogging = on;
     mLink.mDataLoggingNow = false;
     ListData->setEnabled(!on);
-    const QString logLine = on ? QStringLiteral("Started data logging.") : QStringLiteral("Stopped data logging.");
-    const CommandFate fate =
-        mDataLogSwitch->switched(std::move(before), shown(), [this, logLine] { mServices.log(logLine); });
+    const CommandFate fate = mDataLogSwitch->switched(std::move(before), shown(), [this, logLine] {
+        if (!logLine.isEmpty()) mServices.log(logLine);
+    });
     const bool singleCharacterHalt = mHooks.singleCharacterHalt();
     if (on) {
-        mLink.SendData(kHalt, !singleCharacterHalt);
+        mLink.SendHalt(!singleCharacterHalt);
         mLink.SendData(QByteArray(), true);
         mLink.SendData(QByteArrayLiteral("ec=e"), true, fate);
     } else {
-        mLink.SendData(kHalt, !singleCharacterHalt, fate);
+        mLink.SendHalt(!singleCharacterHalt, fate);
     }
 }
 
