@@ -8,6 +8,7 @@
 #include "lamp.h"
 #include "linkclient.h"
 #include "linkservice.h"
+#include "linkstate.h"
 #include "modulefinder.h"
 #include "wireprotocol.h"
 
@@ -48,10 +49,16 @@ private:
     void applyErrorIndication()
     {
         l.mError = wire::hasErrorIndication(mLine);
-        if (l.mError)
+        if (l.mError) {
+            const QByteArrayView code = wire::errorReplyCode(mLine);
+            if (!code.isEmpty())
+                c.moduleError(serial::errorReplyText(l.lastCommand(), code), true);
+            else
+                c.moduleError(serial::errorMarkText(wire::errorMark(mLine)), false);
             c.showLamp(lamp::Red);
-        else if (l.mOldError)
+        } else if (l.mOldError) {
             c.showLamp(l.TimerSerialActivity->isActive() ? lamp::Orange : lamp::Green);
+        }
         l.mOldError = l.mError;
     }
 
@@ -119,12 +126,14 @@ private:
         case Reply::AsicPeriod:
             return setting(reply, "sdo?");
         case Reply::CompassWord:
+            if (!l.mHalts.acknowledged(reply)) return;  // of a start that was stopped since
             if (l.mTestGoing)
                 send("em=d");
             else if (l.mDataLogging)
                 send("em=e");
             return;
         case Reply::MagnetometerWord:
+            if (!l.mHalts.acknowledged(reply)) return;
             if (l.module20())
                 c.selectVaroMode();  // its handler sends "sdo=t"
             else if (l.mTestGoing)
@@ -133,36 +142,44 @@ private:
                 send("et=e");
             return;
         case Reply::TemperatureWord:
+            if (!l.mHalts.acknowledged(reply)) return;
             if (l.mTestGoing)
                 c.selectVaroMode();  // its handler sends "sdo=t"
             else if (l.mDataLogging)
                 send("sdo?");
             return;
-        case Reply::OutputMode:
+        case Reply::OutputMode: {
+            const bool stands = l.mHalts.acknowledged(reply);
             if (reading) {
                 c.settingRead(reply, value(reply));
                 l.mReadConfiguration = false;  // the last reply of the configuration read
                 c.configurationComplete();
-            } else if (l.mTestGoing || l.mDataLogging) {
+            } else if ((l.mTestGoing || l.mDataLogging) && stands) {
                 send("go");
                 if (l.mDataLogging) l.mDataLoggingNow = true;
             }
             return;
+        }
         case Reply::CalibrationStarted:
-            if (!l.mUserCalibration) return;
+            if (!l.mHalts.acknowledged(reply) || !l.mUserCalibration) return;
             c.calibrationStarted();
             send("go");
             return;
-        case Reply::Halted:
-            if (l.mDataLogging) {
-                l.mInputStr.clear();
-                send("ec=e");
-                l.SetTimeoutEvent(0, 0);  // cancels a reconnect that may be pending
-            } else if (l.mUserCalibration && l.mCalibrationHaltSent) {
+        case Reply::Halted: {
+            // Each answer belongs to the oldest halt still waiting; one that matches no
+            // halt (it was given up) moves nothing on.
+            HaltFor purpose = HaltFor::Stop;
+            if (!l.mHalts.answer(&purpose)) return;
+            l.armHaltTimer();
+            if (l.mDataLogging) l.SetTimeoutEvent(0, 0);  // cancels a reconnect that may be pending
+            // Only the halt of the calibration's own Stop, and only while that stop
+            // still stands, goes on to end it.
+            if (purpose == HaltFor::CalibrationStop && l.mUserCalibration && l.mCalibrationHaltSent) {
                 l.mCalibrationHaltSent = false;
                 send("mpcal=d");
             }
             return;
+        }
         case Reply::CalibrationStopped:
             if (!l.mUserCalibration) return;
             send("save");
@@ -172,6 +189,9 @@ private:
         case Reply::Saved:
             return;
         case Reply::Sentence:
+            // The module's error reply is no reading: it would read as heading 0, or
+            // as a calibration point at 0, 0.
+            if (!wire::errorReplyCode(mLine).isEmpty()) return;
             dataSentence();
             return;
         case Reply::Unmatched:

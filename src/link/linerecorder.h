@@ -2,15 +2,18 @@
 // Writes a session recording (see linerecording.h) while it runs. Events are gathered
 // in memory and written out at least every half second, so a program that dies loses
 // at most the last half second: what was written is the kernel's, whatever becomes
-// of the process. Not a QSaveFile: the file must be there, and readable, while it grows.
+// of the process. Written in place (SaveTarget's Grow): the file must be there, and
+// readable, while it grows. A device the user chose is written into; a FIFO, a socket
+// or a folder is refused without waiting for a reader.
 #include <QByteArray>
 #include <QDateTime>
-#include <QFile>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
+#include "../prefs/savetarget.h"
 #include "linetraffic.h"
+#include <memory>
 
 class LineRecorder : public QObject {
     Q_OBJECT
@@ -29,8 +32,8 @@ public:
     // Writes what is left and closes the file. Returns why that failed, or an empty text.
     QString stop();
 
-    bool recording() const { return mFile.isOpen(); }
-    QString path() const { return mFile.fileName(); }
+    bool recording() const { return mFile && mFile->isOpen(); }
+    QString path() const { return mPath; }
     qint64 startMs() const { return mStartMs; }
     // The time of the newest event handed in, since the start.
     qint64 lastEventMs() const { return mLastMs; }
@@ -42,8 +45,11 @@ signals:
 
 private:
     bool writePending();
+    // Ends a recording whose write failed, saying why.
+    void fail();
 
-    QFile mFile;
+    std::unique_ptr<SaveTarget> mFile;
+    QString mPath;
     QByteArray mPending;
     qint64 mStartMs = 0;
     qint64 mLastMs = 0;

@@ -13,6 +13,14 @@ public:
 
     // The connection lamp: a lamp::Code.
     virtual void showLamp(int code) = 0;
+    // A line with the module's error indication arrived: `text` says what it means,
+    // and `reply` is true when it was the module's error reply to a command (worth a
+    // line in the log), false for an error mark on another line (a reading).
+    virtual void moduleError(const QString& text, bool reply)
+    {
+        Q_UNUSED(text);
+        Q_UNUSED(reply);
+    }
     // The first line with "$" after the port opened: the module is there.
     virtual void moduleConnected() = 0;
 

@@ -4,6 +4,7 @@
 #include "linkservice.h"
 
 #include <QTimer>
+#include <algorithm>
 
 #include "lamp.h"
 #include "linkclient.h"
@@ -26,6 +27,11 @@ LinkService::LinkService(QObject* parent) : QObject(parent)
     connect(TimerSerialControl, &QTimer::timeout, this, &LinkService::TimerSerialControl_Action);
     connect(TimerSerialActivity, &QTimer::timeout, this, &LinkService::TimerSerialActivity_Action);
     connect(TimerEvent, &QTimer::timeout, this, &LinkService::TimerEvent_Action);
+    mHaltTimer = new QTimer(this);
+    mHaltTimer->setObjectName(QStringLiteral("TimerHaltAnswer"));
+    mHaltTimer->setSingleShot(true);
+    connect(mHaltTimer, &QTimer::timeout, this, &LinkService::HaltAnswerDue);
+    mHaltClock.start();
 
     SendWatch::Port port;
     port.waitingBytes = [this] { return LinkIsLive() ? SerPort->bytesToWrite() : 0; };
@@ -51,8 +57,11 @@ void LinkService::start()
 
 bool LinkService::OpenSerialPort(SerialPort* port, qint32 baudRate)
 {
-    // Commands still waiting belong to the line that closes now.
+    // Commands still waiting, and halts still to be answered, belong to the line that
+    // closes now.
     mSendWatch->forget();
+    mHalts.clear();
+    mHaltTimer->stop();
     if (SerPort) SerPort->close();
     if (port != SerPort) {
         // Only the port in use may reach the handlers.
@@ -78,6 +87,8 @@ bool LinkService::OpenSerialPort(SerialPort* port, qint32 baudRate)
 void LinkService::closePort()
 {
     mSendWatch->forget();
+    mHalts.clear();
+    mHaltTimer->stop();
     if (SerPort) SerPort->close();
     mSerialPortAvailable = false;
     mConnected = false;
@@ -127,6 +138,8 @@ void LinkService::SendData(const QByteArray& command, bool carriageReturn, const
     }
     QByteArray bytes = command;
     if (carriageReturn) bytes += '\r';
+    if (!command.isEmpty()) mLastCommand = command;
+    if (const auto acknowledgement = startAcknowledgement(command)) mHalts.awaiting(*acknowledgement);
     if (!SerPort->write(bytes)) {
         emit portLost(QStringLiteral("write failed"));
         return;
@@ -134,6 +147,48 @@ void LinkService::SendData(const QByteArray& command, bool carriageReturn, const
     // Never waited for: a held or slow line is watched from the event loop, so the
     // program answers the next click at once.
     mSendWatch->queued(command, bytes.size(), lineRate, fate);
+}
+
+void LinkService::SendHalt(bool carriageReturn, const CommandFate& fate, HaltFor purpose)
+{
+    const QByteArray halt = QByteArrayLiteral("h");
+    if (!mSerialPortAvailable || !SerPort) {
+        SendData(halt, carriageReturn, fate);  // dropped: no answer to wait for
+        return;
+    }
+    // Counted before it is written: a port lost on writing clears the count again.
+    const qint64 deadline = mHaltClock.elapsed() +
+                            OutgoingCommands::allowanceMs(carriageReturn ? 2 : 1, mBaudRate) + mHaltAnswerMs;
+    const quint64 number = mHalts.sent(deadline, purpose);
+    CommandFate counted = fate;
+    // A halt given up on a held line never reached the module: no answer will come.
+    counted.notSent = [this, number, notSent = fate.notSent] {
+        mHalts.notSent(number);
+        armHaltTimer();
+        if (notSent) notSent();
+    };
+    armHaltTimer();
+    SendData(halt, carriageReturn, counted);
+}
+
+void LinkService::armHaltTimer()
+{
+    if (!mHalts.waiting()) {
+        mHaltTimer->stop();
+        return;
+    }
+    mHaltTimer->start(int(std::clamp<qint64>(mHalts.nextDeadline() - mHaltClock.elapsed(), 0, 24 * 3600 * 1000)));
+}
+
+void LinkService::HaltAnswerDue()
+{
+    const int given = mHalts.expire(mHaltClock.elapsed());
+    armHaltTimer();
+    if (given == 0) return;
+    // Given up so that the next mode is not held back for good by an answer that is
+    // not coming.
+    emit logged(QStringLiteral("The module on %1 did not answer the halt in time; the halt was given up.")
+                    .arg(SerPort ? SerPort->name() : QString()));
 }
 
 void LinkService::SerPort_DataAvailable()

@@ -6,10 +6,12 @@
 // happens to the port (lost, an event due, a line for the log) is told by signals.
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
 #include "outgoingcommands.h"
+#include "pendinghalts.h"
 #include "serialport.h"
 
 class Clock;
@@ -83,6 +85,19 @@ public:
     void SendData(const QByteArray& command, bool carriageReturn, const CommandFate& fate, qint32 lineRate);
     SendWatch* sendWatch() const { return mSendWatch; }
 
+    // The halt "h" (with its carriage return unless it goes as the single byte), counted
+    // so that its answer "$h" is matched to it. Until every halt sent is answered, the
+    // replies to a mode's start that was sent before one of them are late and move
+    // nothing on. `purpose` says what the answer ends. A halt not answered within
+    // mHaltAnswerMs after it left is given up, with a line for the log.
+    void SendHalt(bool carriageReturn, const CommandFate& fate = {}, HaltFor purpose = HaltFor::Stop);
+    bool haltPending() const { return mHalts.waiting(); }
+    int haltsPending() const { return mHalts.count(); }
+    qint32 mHaltAnswerMs = kHaltAnswerMs;
+    static constexpr qint32 kHaltAnswerMs = 1500;
+    // The last command sent, for telling what an error reply answered.
+    QByteArray lastCommand() const { return mLastCommand; }
+
     // ------------------------------------------------------------ handlers
     void SerPort_DataAvailable();
     void TimerSerialControl_Action();
@@ -103,9 +118,16 @@ signals:
 private:
     friend class LineHandler;
     void dispatchLine(QByteArrayView line);
+    // Halts past their time-out are given up; the timer is set for the next one.
+    void HaltAnswerDue();
+    void armHaltTimer();
 
     LinkClient* mClient = nullptr;
     ModuleFinder* mModuleFinder = nullptr;
     SendWatch* mSendWatch = nullptr;
     bool mDispatcherAsleep = false;  // its timer is off until bytes arrive
+    PendingHalts mHalts;
+    QTimer* mHaltTimer = nullptr;
+    QElapsedTimer mHaltClock;
+    QByteArray mLastCommand;
 };

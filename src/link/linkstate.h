@@ -1,6 +1,7 @@
 #pragma once
 // What the window tells the user about the link, as plain code: the state the lamp's
 // tooltip names, and the words for a port where nothing answers.
+#include <QByteArrayView>
 #include <QString>
 
 namespace serial {
@@ -18,6 +19,16 @@ LinkState linkState(bool portOpen, bool connected, bool lostPortAwaited);
 
 // The lamp's tooltip: "Not connected", "Waiting for the module", "Connected", "Lost".
 QString linkStateText(LinkState state);
+
+// The lamp's tooltip: what its colour (a lamp::Code) means now. `error` is what the
+// module's last error said, named while the lamp is red for it.
+QString lampText(int lampCode, LinkState state, const QString& error);
+
+// The log line for the module's error reply: the command it answered (empty when none
+// is known) and the code as the module wrote it ("001").
+QString errorReplyText(QByteArrayView command, QByteArrayView code);
+// The error mark on any other line (a reading written with ":E004", say).
+QString errorMarkText(QByteArrayView mark);
 
 // How long the halt sent after opening may go without an answer before the window
 // says the port is silent.

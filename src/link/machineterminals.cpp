@@ -45,6 +45,51 @@ std::optional<DeviceNumber> decodeTerminalNumber(qint64 ttyNr)
     return DeviceNumber{unsigned((n >> 8) & 0xfff), unsigned((n & 0xff) | ((n >> 12) & 0xfff00))};
 }
 
+std::optional<ProcessStat> parseProcessStat(const QByteArray& procStat)
+{
+    // "pid (command) state ppid pgrp session tty_nr ...": the command may hold blanks
+    // and parentheses, so the fields after it are counted from its last ")".
+    const qsizetype open = procStat.indexOf('(');
+    const qsizetype close = procStat.lastIndexOf(')');
+    if (open <= 0 || close < open) return std::nullopt;
+    bool ok = false;
+    ProcessStat process;
+    process.pid = procStat.left(open).trimmed().toLongLong(&ok);
+    if (!ok) return std::nullopt;
+    process.command = QString::fromUtf8(procStat.mid(open + 1, close - open - 1));
+    const QList<QByteArray> fields = procStat.mid(close + 1).simplified().split(' ');
+    if (fields.size() < 5) return std::nullopt;
+    process.session = fields[3].toLongLong(&ok);
+    if (!ok) return std::nullopt;
+    const qint64 ttyNr = fields[4].toLongLong(&ok);
+    if (!ok) return std::nullopt;
+    process.terminal = decodeTerminalNumber(ttyNr);
+    return process;
+}
+
+std::optional<ProcessStat> terminalHolder(DeviceNumber device, const QString& procFolder)
+{
+    const QDir proc(procFolder);
+    std::optional<ProcessStat> holder;
+    for (const QString& entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        entry.toLongLong(&number);
+        if (!number) continue;
+        const std::optional<ProcessStat> process = parseProcessStat(readSmall(proc.filePath(entry + QStringLiteral("/stat"))));
+        if (!process || process->terminal != device) continue;
+        // The session's leader (the shell) names the terminal best; else the first.
+        if (process->pid == process->session) return process;
+        if (!holder || process->pid < holder->pid) holder = process;
+    }
+    return holder;
+}
+
+bool isPseudoTerminal(DeviceNumber device)
+{
+    // Unix 98 pseudo-terminal slaves: majors 136 to 143.
+    return device.major >= 136 && device.major <= 143;
+}
+
 std::optional<DeviceNumber> controllingTerminalOf(const QByteArray& procStat)
 {
     // "pid (command) state ppid pgrp session tty_nr ...": the command may hold blanks

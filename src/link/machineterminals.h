@@ -40,6 +40,24 @@ std::optional<DeviceNumber> controllingTerminalOf(const QByteArray& procStat);
 // "4:64\n", as sysfs gives a device's number.
 std::optional<DeviceNumber> parseDeviceNumber(const QByteArray& text);
 
+// A process as /proc/<pid>/stat tells it: its number, its command name, its session
+// and its controlling terminal.
+struct ProcessStat {
+    qint64 pid = 0;
+    QString command;
+    qint64 session = 0;
+    std::optional<DeviceNumber> terminal;
+};
+std::optional<ProcessStat> parseProcessStat(const QByteArray& procStat);
+
+// The process whose controlling terminal the device is (a shell, an editor), the
+// session's leader where it can be told: such a terminal is a person's, never a
+// module's line. Nothing when no process holds it. Read from procFolder's "*/stat".
+std::optional<ProcessStat> terminalHolder(DeviceNumber device, const QString& procFolder = QStringLiteral("/proc"));
+
+// Whether the device is a pseudo-terminal (a Unix 98 one, /dev/pts/N).
+bool isPseudoTerminal(DeviceNumber device);
+
 // Read from /proc and sysfs, never from the devices.
 MachineTerminals machineTerminals(const QString& procStat = QStringLiteral("/proc/self/stat"),
                                   const QString& ttyClassFolder = QStringLiteral("/sys/class/tty"));

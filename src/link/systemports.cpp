@@ -55,15 +55,21 @@ QList<SystemPort> scanSystemPorts(const QString& ttyClassFolder, const QString& 
 
 QString devicePathProblem(const QString& path) { return devicePathProblem(path, machineTerminals()); }
 
-QString devicePathProblem(const QString& path, const MachineTerminals& own)
+QString devicePathProblem(const QString& path, const MachineTerminals& own, const QString& procFolder)
 {
     if (path.trimmed().isEmpty()) return QStringLiteral("No device path was given.");
     struct stat info {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return QStringLiteral("There is no device %1.").arg(path);
     if (!S_ISCHR(info.st_mode)) return QStringLiteral("%1 is not a serial device.").arg(path);
-    if (isMachineTerminal({::major(info.st_rdev), ::minor(info.st_rdev)}, own))
-        return QStringLiteral("%1 is not a serial port for a module.").arg(path);
+    const DeviceNumber device{::major(info.st_rdev), ::minor(info.st_rdev)};
+    if (isMachineTerminal(device, own)) return QStringLiteral("%1 is not a serial port for a module.").arg(path);
+    if (const std::optional<ProcessStat> holder = terminalHolder(device, procFolder))
+        return QStringLiteral("%1 is the terminal of %2 (process %3), not a serial port for a module.")
+            .arg(path, holder->command)
+            .arg(holder->pid);
+    if (isPseudoTerminal(device) && info.st_uid != ::geteuid())
+        return QStringLiteral("%1 is another user's terminal, not a serial port for a module.").arg(path);
     return {};
 }
 

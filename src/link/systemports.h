@@ -26,8 +26,12 @@ QList<SystemPort> scanSystemPorts(const QString& ttyClassFolder = QStringLiteral
                                   const QString& deviceFolder = QStringLiteral("/dev"));
 
 // Why a path the user gave cannot be a serial device, or an empty text when it can.
-// The machine's own terminals (own) are refused, whatever the path calls them.
-QString devicePathProblem(const QString& path, const MachineTerminals& own);
+// The machine's own terminals (own) are refused, whatever the path calls them; so is
+// a terminal that is some process's controlling terminal (a shell's, an editor's, read
+// from procFolder) and a pseudo-terminal of another user. A pseudo-terminal a program
+// opened to serve a device (as zuno-sim does) passes.
+QString devicePathProblem(const QString& path, const MachineTerminals& own,
+                          const QString& procFolder = QStringLiteral("/proc"));
 QString devicePathProblem(const QString& path);
 
 // Whether the device at path may be opened for reading and writing by this user, as

@@ -75,6 +75,25 @@ bool hasErrorIndication(QByteArrayView line) noexcept
     return indexOfByte(line.first(star), 'E') >= 0;
 }
 
+QByteArrayView errorReplyCode(QByteArrayView line) noexcept
+{
+    if (line.startsWith('\n')) line = line.sliced(1);
+    if (!line.startsWith("$E")) return {};
+    qsizetype end = 2;
+    while (end < line.size() && line[end] >= '0' && line[end] <= '9') ++end;
+    if (end == 2 || end >= line.size() || line[end] != '*') return {};
+    return line.sliced(2, end - 2);
+}
+
+QByteArrayView errorMark(QByteArrayView line) noexcept
+{
+    const qsizetype star = indexOfByte(line, '*');
+    if (star <= 0) return {};
+    const qsizetype e = indexOfByte(line.first(star), 'E');
+    if (e < 0) return {};
+    return line.sliced(e + 1, star - e - 1);
+}
+
 QByteArrayView extractResponse(QByteArrayView line, QByteArrayView startTag,
                                QByteArrayView endTag) noexcept
 {

@@ -24,6 +24,15 @@ bool isHaltAnswer(QByteArrayView line) noexcept;
 // without "*" never counts as an error.
 bool hasErrorIndication(QByteArrayView line) noexcept;
 
+// The module's error code when the line is its error reply to a command: "$E" at the
+// line's start (a line feed left from the line before aside), digits, then "*"; the
+// digits are the code ("001"). Empty for every other line, a reading that carries
+// ":E004" included.
+QByteArrayView errorReplyCode(QByteArrayView line) noexcept;
+
+// The text of the error indication: between the first "E" and the first "*".
+QByteArrayView errorMark(QByteArrayView line) noexcept;
+
 // The text after the first startTag and before the first endTag, both searched from
 // the beginning of the line independently. Empty when either tag is missing or the
 // end tag stands before the end of the start tag.

@@ -1,5 +1,6 @@
 #include "preferences.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace prefs {
@@ -90,6 +91,29 @@ DisplaySettings parseDisplaySettings(QByteArrayView text, int dataRowCount)
         }
     }
     return settings;
+}
+
+QString whyNotOurs(QByteArrayView text)
+{
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    if (std::all_of(text.begin(), text.end(), blank)) return {};
+    bool known = false;
+    for (QByteArrayView line : splitLines(text)) {
+        for (QByteArrayView key : {kSerialPort, kBaudRate, kContrast, kAutoScroll, kData, kPortName})
+            if (valueOf(line, key)) known = true;
+        for (QByteArrayView key : {kSerialPort, kBaudRate}) {
+            const auto value = valueOf(line, key);
+            if (!value) continue;
+            // As leadingNumber reads it: blanks, a sign, then at least one digit.
+            qsizetype i = 0;
+            while (i < value->size() && ((*value)[i] == ' ' || (*value)[i] == '\t')) ++i;
+            if (i == value->size()) continue;  // empty: 0, as it always was
+            if ((*value)[i] == '+' || (*value)[i] == '-') ++i;
+            if (i == value->size() || (*value)[i] < '0' || (*value)[i] > '9')
+                return QStringLiteral("the value of %1 is not a number").arg(QLatin1StringView(key));
+        }
+    }
+    return known ? QString() : QStringLiteral("it is not a preferences file");
 }
 
 QByteArray write(const Preferences& preferences)

@@ -8,6 +8,7 @@
 // overrides an earlier one. A key that never matches leaves its setting unset.
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QString>
 #include <QVector>
 #include <optional>
 
@@ -59,6 +60,12 @@ LinkSettings parseLinkSettings(QByteArrayView text, int rateRowCount);
 // dataRowCount: how many rows the word list has; row r is selected when the value of
 // "DATA:" contains the decimal text of r anywhere.
 DisplaySettings parseDisplaySettings(QByteArrayView text, int dataRowCount);
+
+// Why the text is not a preferences file of this program, or an empty text when it is:
+// a text with some content but not one known key ("it is not a preferences file"), or
+// a port or rate whose value is no number ("the value of BAUDRATE: is not a number").
+// A blank text is a file with nothing set, and a key's empty value reads as 0.
+QString whyNotOurs(QByteArrayView text);
 
 // The five lines, then "PORTNAME:", each ended by "\n". Readers that know only the
 // five lines ignore the sixth.

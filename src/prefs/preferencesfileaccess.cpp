@@ -3,7 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include "savetarget.h"
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -14,13 +15,8 @@ namespace prefs {
 namespace {
 QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-QString notRegular(mode_t mode)
-{
-    if (S_ISDIR(mode)) return QStringLiteral("it is a folder");
-    if (S_ISFIFO(mode)) return QStringLiteral("it is a FIFO, not a regular file");
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return QStringLiteral("it is a device, not a regular file");
-    return QStringLiteral("it is not a regular file");
-}
+// One wording wherever a path is not a file.
+QString notRegular(mode_t mode) { return SaveTarget::notAFile(mode); }
 }  // namespace
 
 bool isText(QByteArrayView text)
@@ -105,33 +101,23 @@ QString keepAside(const QString& path, const QString& aside)
     return {};
 }
 
-QString unsafeToWrite(const QString& path)
-{
-    struct stat status {};
-    // Followed through links, as the write would be.
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0) return QString();
-    return S_ISREG(status.st_mode) ? QString() : notRegular(status.st_mode);
-}
-
 QString writeFile(const QString& path, const QByteArray& text)
 {
     // The config folder may not exist yet on a fresh account.
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) return QStringLiteral("the folder cannot be created");
-    // Never written into: a FIFO would block, a device would swallow the text.
-    if (const QString unsafe = unsafeToWrite(path); !unsafe.isEmpty()) return unsafe;
     // The earlier file's mode is taken over by the new one, and a file its owner may not
-    // write is refused: whatever the mode was, the owner must be able to read the file
-    // back.
+    // write is refused: whatever the mode was, the owner must be able to read it back.
     constexpr QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    if (const QFileDevice::Permissions mode = QFile::permissions(path); QFileInfo::exists(path) && (mode & owner) != owner)
+    if (const QFileDevice::Permissions mode = QFile::permissions(path); QFileInfo(path).isFile() && (mode & owner) != owner)
         QFile::setPermissions(path, mode | owner);
-    // QSaveFile: a failed write leaves the earlier file whole.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-    if ((file.permissions() & owner) != owner) file.setPermissions(file.permissions() | owner);
-    // Flushed by hand: commit() does not check its own last flush (QTBUG-75077), so a
-    // full disk would otherwise commit a cut-off file.
-    if (file.write(text) != text.size() || !file.flush() || !file.commit()) return file.errorString();
+    // Replaced whole: a failed write leaves the earlier file as it was. Never written
+    // into a device (it would swallow the text) nor over a FIFO, a socket or a folder.
+    SaveTarget file(path, SaveTarget::Way::Replace, SaveTarget::Devices::Refuse);
+    if (!file.open()) return file.errorString();
+    if (auto* saved = qobject_cast<QFileDevice*>(file.device()); saved && (saved->permissions() & owner) != owner)
+        saved->setPermissions(saved->permissions() | owner);
+    if (file.device()->write(text) != text.size()) return file.device()->errorString();
+    if (!file.commit()) return file.errorString();
     return {};
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Guarded access to the preferences file's path: it is read only when it is a regular
-// file of a sane size holding text, and written only where that cannot write into a
-// device or a FIFO. Anything else at the path is not ours.
+// file of a sane size holding text (it is written through SaveTarget, which refuses
+// anything else). Anything else at the path is not ours.
 #include <QByteArray>
 #include <QString>
 
@@ -33,14 +33,10 @@ QString keepAside(const QString& path, const QString& aside);
 // (controls other than tab, CR and LF). Empty text is a file with nothing set.
 bool isText(QByteArrayView text);
 
-// Why writing the path would be unsafe (something other than a regular file is
-// there), or an empty string when it may be written.
-QString unsafeToWrite(const QString& path);
-
-// Writes text as the whole file at path (its folder made if need be): never into
-// anything but a regular file, through a save file so that a failed write leaves the
-// earlier file whole, and always readable and writable by its owner afterwards.
-// Returns why it could not, or an empty string.
+// Writes text as the whole file at path (its folder made if need be), through
+// SaveTarget: replaced whole, never into a device, a FIFO, a socket or a folder, and
+// readable and writable by its owner afterwards. Returns why it could not, or an empty
+// string. The preferences file and the look-up's place file are written so.
 QString writeFile(const QString& path, const QByteArray& text);
 
 }  // namespace prefs

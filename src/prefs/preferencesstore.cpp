@@ -14,8 +14,17 @@ PreferencesStore::PreferencesStore(const QString& folder)
 PreferencesStore::Reading PreferencesStore::read(bool sayRefusal) const
 {
     Reading reading;
-    const prefs::FileRead file = prefs::readFile(mPath);
+    prefs::FileRead file = prefs::readFile(mPath);
     if (file.outcome == prefs::FileRead::Outcome::Missing) return reading;
+    // Text that is not this program's (prose, "BAUDRATE:banana") may be someone's:
+    // kept aside like a file that cannot be read, not overwritten at Quit.
+    if (file.outcome == prefs::FileRead::Outcome::Read) {
+        if (QString why = prefs::whyNotOurs(file.text); !why.isEmpty()) {
+            file.outcome = prefs::FileRead::Outcome::Refused;
+            file.why = why;
+            file.regularFile = true;
+        }
+    }
     if (file.outcome == prefs::FileRead::Outcome::Refused) {
         reading.outcome = Outcome::Refused;
         if (!sayRefusal) return reading;

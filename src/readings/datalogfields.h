@@ -6,6 +6,8 @@
 #include <QString>
 #include <array>
 
+#include "tabfield.h"
+
 namespace DataLogFields {
 
 // What a column of the data log records. Blank columns (the layout's two columns
@@ -44,8 +46,9 @@ QString heading(Column column);
 
 // A control character in a cell (garbage from a noisy line) is shown, and exported,
 // as this mark, so that a row stays one line with its columns in place.
-inline constexpr QChar kControlMark{0xFFFD};
-constexpr bool isControl(char byte) { return quint8(byte) < 0x20 || quint8(byte) == 0x7f; }
+// The same mark and the same characters as every tab-separated export's (tabfield.h).
+inline constexpr QChar kControlMark = tabfield::kControlMark;
+constexpr bool isControl(char byte) { return tabfield::isControl(quint8(byte)); }
 // A cell's text as the table shows it: Latin-1, control characters marked.
 QString shownText(QByteArrayView cell);
 

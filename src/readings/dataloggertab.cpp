@@ -21,13 +21,13 @@
 #include "../ui/prompter.h"
 #include "datalogfields.h"
 #include "datalogmodel.h"
+#include "tabfield.h"
 #include "tableexport.h"
 
 using DataLogFields::Column;
 using namespace layout;
 
 namespace {
-const QByteArray kHalt = QByteArrayLiteral("h");
 
 // A QTreeView lays out every row on each insertion, which takes milliseconds once
 // the log holds a million rows. New rows are therefore announced in batches, paced
@@ -62,30 +62,6 @@ void scrollToLastRow(QTreeView* view)
     const QAbstractItemModel* model = view->model();
     if (model->rowCount() > 0)
         view->scrollTo(model->index(model->rowCount() - 1, 0), QAbstractItemView::PositionAtTop);
-}
-
-// Received bytes are single-byte characters (as the table shows them); the file is
-// UTF-8 throughout, like the system log's texts. A control character (a tab or a line
-// feed from a noisy line) would split the row into extra columns or lines, so it is
-// written as the mark the table shows for it.
-void appendCell(QByteArray& out, QByteArrayView text)
-{
-    const char* from = text.data();
-    const char* const end = from + text.size();
-    while (from != end) {
-        const char* plain = from;
-        while (plain != end && quint8(*plain) < 0x80 && !DataLogFields::isControl(*plain)) ++plain;
-        out.append(from, plain - from);
-        if (plain == end) break;
-        const auto byte = quint8(*plain);
-        if (DataLogFields::isControl(*plain)) {
-            out.append(QString(DataLogFields::kControlMark).toUtf8());
-        } else {
-            out.append(char(0xc0 | (byte >> 6)));
-            out.append(char(0x80 | (byte & 0x3f)));
-        }
-        from = plain + 1;
-    }
 }
 }  // namespace
 
@@ -215,10 +191,10 @@ std::function<void()> DataLoggerTab::shown()
 
 void DataLoggerTab::stopForMemory()
 {
-    // The rows stored so far stay.
-    mLink.SendData(kHalt, !mHooks.singleCharacterHalt());
-    PushDataLogGo->setText(QStringLiteral("Go"));
-    mLink.mDataLogging = false;
+    // Stopped as its Stop button stops it, through the same switch, so the halt is
+    // counted and a start still waiting to leave cannot bring "Stop" back; without a
+    // log line. The rows stored so far stay.
+    if (mLink.mDataLogging) switchLogging(false, QString());
     mLink.mDataLoggingNow = false;
     ListData->setEnabled(mLink.mConnected);
     mLink.mInputStr.clear();
@@ -306,24 +282,29 @@ void DataLoggerTab::UpdateDataLoggerListBox()
 
 void DataLoggerTab::PushDataLogGo_Action()
 {
+    const bool on = !mLink.mDataLogging;
+    switchLogging(on, on ? QStringLiteral("Started data logging.") : QStringLiteral("Stopped data logging."));
+}
+
+void DataLoggerTab::switchLogging(bool on, const QString& logLine)
+{
     // Switched in the tab at once; the log line waits for the commands to leave, and a
     // switch given up on a held line puts back what the module is doing.
     std::function<void()> before = shown();
-    const bool on = !mLink.mDataLogging;
     PushDataLogGo->setText(on ? QStringLiteral("Stop") : QStringLiteral("Go"));
     mLink.mDataLogging = on;
     mLink.mDataLoggingNow = false;
     ListData->setEnabled(!on);
-    const QString logLine = on ? QStringLiteral("Started data logging.") : QStringLiteral("Stopped data logging.");
-    const CommandFate fate =
-        mDataLogSwitch->switched(std::move(before), shown(), [this, logLine] { mServices.log(logLine); });
+    const CommandFate fate = mDataLogSwitch->switched(std::move(before), shown(), [this, logLine] {
+        if (!logLine.isEmpty()) mServices.log(logLine);
+    });
     const bool singleCharacterHalt = mHooks.singleCharacterHalt();
     if (on) {
-        mLink.SendData(kHalt, !singleCharacterHalt);
+        mLink.SendHalt(!singleCharacterHalt);
         mLink.SendData(QByteArray(), true);
         mLink.SendData(QByteArrayLiteral("ec=e"), true, fate);
     } else {
-        mLink.SendData(kHalt, !singleCharacterHalt, fate);
+        mLink.SendHalt(!singleCharacterHalt, fate);
     }
 }
 
@@ -368,7 +349,8 @@ void DataLoggerTab::PushDataLogExport_Action()
         const int columns = int(model->columns().size());
         list.appendRow = [model, columns](qsizetype row, QByteArray& line) {
             for (int c = 0; c < columns; ++c) {
-                appendCell(line, model->cell(row, c));
+                // Received bytes are single-byte characters, as the table shows them.
+                tabfield::appendLatin1(line, model->cell(row, c));
                 line += '\t';
             }
         };

@@ -75,6 +75,8 @@ private:
     std::function<void()> shown();
     // Logging stops when a row cannot be stored: the module is halted and the user told.
     void stopForMemory();
+    // Starts or stops logging; `logLine` is logged once the commands have left.
+    void switchLogging(bool on, const QString& logLine);
 
     TabServices mServices;
     LinkService& mLink;

@@ -140,4 +140,15 @@ void HeadingChart::paintEvent(QPaintEvent*)
             painter.drawPolyline(line);
     painter.setPen(kFrame);
     painter.drawRect(plot);
+    if (!mNote.isEmpty()) {
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(plot.adjusted(4, 2, -4, -2), Qt::AlignLeft | Qt::AlignTop, mNote);
+    }
+}
+
+void HeadingChart::setNote(const QString& note)
+{
+    if (note == mNote) return;
+    mNote = note;
+    update();
 }

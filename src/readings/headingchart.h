@@ -21,6 +21,11 @@ public:
     // The plot's rectangle inside the widget (without the tick labels).
     QRectF plotRect() const;
 
+    // A line written in the plot's top left corner (how many headings were left out);
+    // an empty text for none.
+    void setNote(const QString& note);
+    QString note() const { return mNote; }
+
     // Paints so far, for the tests and the benchmarks.
     qint64 paints() const { return mPaints; }
 
@@ -40,4 +45,5 @@ private:
     double mEndTime = 0;
     double mSpanSeconds = 60;
     qint64 mPaints = 0;
+    QString mNote;
 };

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "headingchart.h"
+#include "readingformat.h"
 #include "headingfigureslabel.h"
 #include "headingfigurestext.h"
 #include "headingmath.h"
@@ -40,6 +41,8 @@ void HeadingEvaluation::restart(bool mils)
     mMils = mils;
     mStartTicks = mClock->ticks();
     mStatistics = HeadingStatistics(turnOf(mils), kWindowSeconds);
+    mOutOfRange = 0;
+    mChart->setNote({});
     mTrace = headingchart::Trace(turnOf(mils), mChart->spanSeconds());
 }
 
@@ -58,6 +61,12 @@ void HeadingEvaluation::add(float heading, bool mils)
     if (mils != mMils) {
         restart(mils);
         refresh();
+    }
+    // Outside the module's range: not averaged, not drawn, counted on the chart.
+    if (!readingformat::inRange(heading, mils)) {
+        ++mOutOfRange;
+        mChart->setNote(readingformat::outOfRangeText(mOutOfRange));
+        return;
     }
     const double now = seconds();
     mStatistics.add(now, heading);

@@ -26,7 +26,8 @@ public:
     // Test mode started: chart and figures afresh, in the module's unit.
     void start(bool mils);
     // A heading as the module sent it. -1 (the module has no heading) is no reading;
-    // a change of unit starts afresh.
+    // one outside the module's range is none either, and is counted on the chart; a
+    // change of unit starts afresh.
     void add(float heading, bool mils);
     // Test mode stopped: the chart stands still and keeps its picture.
     void stop();
@@ -38,6 +39,8 @@ public:
     bool running() const { return mRunning; }
     const HeadingStatistics& statistics() const { return mStatistics; }
     const headingchart::Trace& trace() const { return mTrace; }
+    // Headings out of the module's range left out since test mode started.
+    qint64 outOfRange() const { return mOutOfRange; }
 
 private:
     double seconds() const;  // since the start, by the clock
@@ -56,5 +59,6 @@ private:
     double mFiguresShownAt = -1;
     HeadingStatistics mStatistics;
     headingchart::Trace mTrace;
+    qint64 mOutOfRange = 0;
     QTimer mTimer;
 };

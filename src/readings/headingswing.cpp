@@ -18,6 +18,7 @@
 #include "../ui/prompter.h"
 #include "headingmath.h"
 #include "readingformat.h"
+#include "tabfield.h"
 #include "tableexport.h"
 #include "../ui/pacedlabel.h"
 
@@ -270,13 +271,22 @@ void HeadingSwing::add(float heading, bool mils)
         fillList();
         showNext();
     }
+    // A heading outside the module's range is no reading (nor is -1, the module's "no
+    // heading"): not shown in the big digits, where it would not fit, and not taken;
+    // one out of range is counted and named when the take ends.
+    const bool reading = readingformat::inRange(heading, mils);
     // Set only when it changes: at the line's rate most headings repeat the last.
-    QString text = heading == -1.0f ? readingformat::unshownText(mils) : readingformat::headingText(heading, mils);
+    QString text = reading ? readingformat::headingText(heading, mils) : readingformat::unshownText(mils);
     if (text != mShownHeading) {
         mPacedHeading->setText(text);
         mShownHeading = std::move(text);
     }
-    if (heading == -1.0f || !std::isfinite(heading)) return;  // the module has no heading
+    if (!reading) {
+        // The take's clock still runs: a stream of nothing but such values ends it.
+        if (taking()) advanceTake(std::nullopt);
+        if (mPhase == Phase::Taking && heading != -1.0f) ++mOutOfRange;
+        return;
+    }
     if (taking()) advanceTake(double(heading));
 }
 
@@ -381,6 +391,7 @@ void HeadingSwing::PushSwingTake_Action()
     }
     mTakeReference = reference;
     mReadings.clear();
+    mOutOfRange = 0;
     Turntable* turntable =
         !mTurntable->isHidden() && mTurntable->isChecked() && mHooks.turntable ? mHooks.turntable() : nullptr;
     if (turntable) {
@@ -421,13 +432,18 @@ void HeadingSwing::finishTake()
     endTake();
     const swing::TakeFigures figures = swing::takeFigures(mReadings, turn());
     mReadings.clear();
+    const QString ignored = readingformat::outOfRangeText(mOutOfRange);
     if (figures.count < kMinReadings) {
-        showMessage(figures.count == 0
-                        ? QStringLiteral("No headings came in %1 seconds: is the module streaming?").arg(kTakeSeconds)
-                        : QStringLiteral("Too few headings: %1 in %2 seconds, at least %3 are needed.")
-                              .arg(figures.count)
-                              .arg(kTakeSeconds)
-                              .arg(kMinReadings));
+        if (figures.count == 0 && !ignored.isEmpty())
+            showMessage(QStringLiteral("No headings in range came in %1 seconds: %2.").arg(kTakeSeconds).arg(ignored));
+        else if (figures.count == 0)
+            showMessage(QStringLiteral("No headings came in %1 seconds: is the module streaming?").arg(kTakeSeconds));
+        else
+            showMessage(QStringLiteral("Too few headings: %1 in %2 seconds, at least %3 are needed.%4")
+                            .arg(figures.count)
+                            .arg(kTakeSeconds)
+                            .arg(kMinReadings)
+                            .arg(ignored.isEmpty() ? QString() : QStringLiteral(" %1.").arg(ignored)));
         showNext();
         return;
     }
@@ -439,6 +455,7 @@ void HeadingSwing::finishTake()
         return;
     }
     keepPoint(swing::makePoint(mTakeReference, figures, turn()));
+    if (!ignored.isEmpty()) showMessage(ignored + u'.');
 }
 
 void HeadingSwing::keepPoint(const swing::Point& point)
@@ -599,7 +616,7 @@ void HeadingSwing::PushSwingExport_Action()
             const swing::Point& p = (*points)[size_t(row)];
             const double toUnit = mils ? 6400.0 / 360.0 : 1.0;
             auto field = [&](const QString& text) {
-                line += text.toUtf8();
+                tabfield::append(line, text);
                 line += '\t';
             };
             field(readingformat::headingText(float(p.reference * toUnit), mils));
@@ -617,7 +634,11 @@ void HeadingSwing::PushSwingReport_Action()
 {
     QString path = mPrompter->saveFileName(QStringLiteral("ZunoStudioReport"));
     if (path.isEmpty()) return;
-    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".pdf");
+    // The usual ending is added only to a name where nothing is: whatever is at the
+    // chosen name (a file the dialog offered to replace, a folder, a FIFO) is what is
+    // written or refused, never a new file beside it.
+    if (QFileInfo(path).suffix().isEmpty() && !QFileInfo(path).exists() && !QFileInfo(path).isSymLink())
+        path += QStringLiteral(".pdf");
     QString error;
     if (!writeReport(path, &error))
         mPrompter->message(

@@ -155,6 +155,7 @@ private:
     qint64 mPhaseStart = 0;  // ticks
     double mTakeReference = 0;
     std::vector<double> mReadings;
+    qint64 mOutOfRange = 0;  // headings out of the module's range during the take
     QTimer mWatchdog;  // ends a take that no heading ends
     double mStabilityLimit = kDefaultStabilityLimit;
 

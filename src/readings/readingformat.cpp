@@ -18,6 +18,20 @@ QString paddedWhole(double whole, int minDigits)
 
 QString unshownText(bool mils) { return mils ? QStringLiteral("----") : QStringLiteral("---.-"); }
 
+bool inRange(float heading, bool mils)
+{
+    // Compared as sent: a float just above the turn is out, not rounded in.
+    const float turn = mils ? 6400.0f : 360.0f;
+    return std::isfinite(heading) && heading >= 0.0f && heading <= turn;
+}
+
+QString outOfRangeText(qint64 count)
+{
+    if (count <= 0) return {};
+    return count == 1 ? QStringLiteral("1 heading out of range ignored")
+                      : QStringLiteral("%1 headings out of range ignored").arg(count);
+}
+
 QString headingText(float heading, bool mils)
 {
     if (heading == -1.0f) return QStringLiteral("-1.0");

@@ -15,4 +15,14 @@ QString headingText(float heading, bool mils);
 // for mils. Used for a reading that is no number and for one too wide to fit.
 QString unshownText(bool mils);
 
+// Whether the module could have sent this as a heading: a number from 0 to a full turn
+// (360 degrees, 6400 mils), the full turn itself being the module's own wrap to north.
+// Anything else (and -1, the module's "no heading") is no reading: not taken, not
+// averaged, not drawn.
+bool inRange(float heading, bool mils);
+
+// What the user is told of the headings left out: "1 heading out of range ignored",
+// "3 headings out of range ignored"; an empty text for none.
+QString outOfRangeText(qint64 count);
+
 }  // namespace readingformat

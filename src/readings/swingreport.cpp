@@ -5,11 +5,11 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include <cmath>
 
 #include "../link/clock.h"
+#include "../prefs/savetarget.h"
 #include "headingswing.h"
 #include "readingformat.h"
 
@@ -74,13 +74,13 @@ void drawTable(QPainter& g, double x, double y, const QList<double>& widths, con
 
 bool HeadingSwing::writeReport(const QString& path, QString* error) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    SaveTarget file(path, SaveTarget::Way::Replace, SaveTarget::Devices::WriteInto);
+    if (!file.open()) {
         *error = file.errorString();
         return false;
     }
     {
-        QPdfWriter pdf(&file);
+        QPdfWriter pdf(file.device());
         pdf.setPageSize(QPageSize(QPageSize::A4));
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
         // A point a unit: the page is drawn in points, and fonts are sized in points.
@@ -89,7 +89,7 @@ bool HeadingSwing::writeReport(const QString& path, QString* error) const
         pdf.setCreator(QStringLiteral("Dravik Studio"));
         QPainter g;
         if (!g.begin(&pdf)) {
-            file.cancelWriting();
+            file.cancel();
             *error = QStringLiteral("the PDF could not be started");
             return false;
         }
@@ -178,7 +178,7 @@ bool HeadingSwing::writeReport(const QString& path, QString* error) const
                       {QStringLiteral("Heading"), QStringLiteral("Deviation"), QStringLiteral("Steer")}, cardRows,
                       rowHeight);
         if (!g.end()) {
-            file.cancelWriting();
+            file.cancel();
             *error = QStringLiteral("the PDF could not be finished");
             return false;
         }

@@ -8,6 +8,7 @@
 
 #include "../link/clock.h"
 #include "../ui/layoutkit.h"
+#include "tabfield.h"
 #include "tableexport.h"
 
 using namespace layout;
@@ -92,8 +93,9 @@ void SystemLogTab::PushSystemLogExport_Action()
         list.rows = items->size();
         list.appendRow = [items, columns](qsizetype row, QByteArray& line) {
             const QTreeWidgetItem* item = items->at(row);
+            // A logged text may hold a tab or a line break (a device path, a reply).
             for (int c = 0; c < columns; ++c) {
-                line += item->text(c).toUtf8();
+                tabfield::append(line, item->text(c));
                 line += '\t';
             }
         };

@@ -4,10 +4,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProgressDialog>
-#include <QSaveFile>
 #include <memory>
 
+#include "../prefs/savetarget.h"
 #include "../ui/prompter.h"
+#include "tabfield.h"
 
 namespace {
 // Written in large pieces: a million rows are a few dozen megabytes.
@@ -18,7 +19,7 @@ constexpr qint64 kRepaintEveryMs = 50;
 
 // Unbuffered writes report a failure where it happens; a short write is retried so
 // that the second attempt tells why (a full disk, a file size limit).
-bool writeAll(QSaveFile& file, QByteArrayView bytes)
+bool writeAll(QIODevice& file, QByteArrayView bytes)
 {
     while (!bytes.isEmpty()) {
         const qint64 written = file.write(bytes.data(), bytes.size());
@@ -36,23 +37,26 @@ void exportList(QWidget* window, Prompter* prompter, const QString& defaultName,
     if (path.isEmpty()) return;
     const ExportedList list = takeList();
 
-    QSaveFile file(path);
+    // A device the user chose (a null device, a printer port) is written into; a FIFO,
+    // a socket or a folder is refused, never replaced.
+    SaveTarget target(path, SaveTarget::Way::Replace, SaveTarget::Devices::WriteInto);
     auto fail = [&](const QString& reason) {
-        file.cancelWriting();
+        target.cancel();
         prompter->message(QStringLiteral("The file %1 could not be written: %2")
                               .arg(QDir::toNativeSeparators(path), reason));
     };
     // Unbuffered: a buffered QSaveFile can lose a failed final flush and commit a
     // truncated file. The export buffers in large chunks itself.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        fail(file.errorString());
+    if (!target.open(QIODevice::Unbuffered)) {
+        fail(target.errorString());
         return;
     }
+    QIODevice& file = *target.device();
 
     QByteArray chunk;
     chunk.reserve(kChunk + 4096);
     for (const QString& heading : list.headings) {
-        chunk += heading.toUtf8();
+        tabfield::append(chunk, heading);
         chunk += '\t';
     }
     chunk += '\n';
@@ -88,7 +92,7 @@ void exportList(QWidget* window, Prompter* prompter, const QString& defaultName,
         progress->setValue(int(row * 1000 / list.rows));
         QApplication::processEvents();
         if (progress->wasCanceled()) {
-            file.cancelWriting();  // the user chose to stop: nothing is written
+            target.cancel();  // the user chose to stop: nothing is written
             return;
         }
         if (!list.stillThere()) {
@@ -96,10 +100,9 @@ void exportList(QWidget* window, Prompter* prompter, const QString& defaultName,
             return;
         }
     }
-    // Flushed by hand: commit() does not check its own last flush (QTBUG-75077), so a
-    // full disk would otherwise replace the old file by a cut-off one.
-    if (!writeAll(file, chunk) || !file.flush() || !file.commit()) {
+    if (!writeAll(file, chunk)) {
         fail(file.errorString());
         return;
     }
+    if (!target.commit()) fail(target.errorString());
 }

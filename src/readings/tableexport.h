@@ -1,7 +1,8 @@
 #pragma once
 // Writes a list as tab-separated text: a heading line, then one line per row, every
-// field followed by a tab. Files are written through QSaveFile, so a failed export
-// leaves neither a partial file nor a damaged earlier one; the user is told which
+// field followed by a tab. Files are written through SaveTarget: a failed export
+// leaves neither a partial file nor a damaged earlier one, a device the user chose is
+// written into, and a FIFO, a socket or a folder is refused; the user is told which
 // file failed and why. A long export shows its progress and can be cancelled.
 #include <QByteArray>
 #include <QStringList>

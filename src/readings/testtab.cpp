@@ -46,6 +46,7 @@ TestTab::TestTab(QWidget* page, const TabServices& services, const View3DFactory
       mTestSwitch(std::make_unique<ModeSwitch>())
 {
     createControls(page, view3DFactory);
+    setTextColour(StaticReadingHeadingValue, readingColour(false, false));
     // The numbers that follow every sentence are read, not watched: about ten a second.
     mPacedReadingHeading = new PacedLabel(StaticReadingHeadingValue);
     connect(PushTestGo, &QPushButton::clicked, this, [this] { PushTestGo_Action(); });
@@ -78,12 +79,14 @@ void TestTab::createControls(QWidget* tab, const View3DFactory& view3DFactory)
                                       {123, 201, 240, 80}, Qt::AlignHCenter);
     StaticReadingHeadingValue->setFont(systemFont(80, true));
     // Below the current reading: how good the heading is, as a chart and figures.
-    auto* chart = make<HeadingChart>(content, tab, "CanvasHeadingChart", {38, 433, 410, 96});
-    // Up to the Reset button: the figures in the system's font need the room.
-    auto* statistics = make<HeadingFiguresLabel>(content, tab, "StaticHeadingStatistics", {38, 533, 340, 70});
+    // Its Reset at its lower right, where it covers none of the figures below.
+    auto* chart = make<HeadingChart>(content, tab, "CanvasHeadingChart", {38, 433, 334, 96});
+    // The whole width: three-digit headings in both columns of figures, in the system's
+    // font, need it.
+    auto* statistics = make<HeadingFiguresLabel>(content, tab, "StaticHeadingStatistics", {38, 533, 410, 70});
     statistics->setFont(QApplication::font());
     blackText(statistics);
-    auto* reset = make<QPushButton>(content, tab, "PushHeadingReset", {379, 582, 69, 20}, "Reset");
+    auto* reset = make<QPushButton>(content, tab, "PushHeadingReset", {379, 509, 69, 20}, "Reset");
     mHeadingEvaluation = new HeadingEvaluation(mServices.clock, chart, statistics, reset, this);
 }
 
@@ -96,9 +99,14 @@ void TestTab::testHeading(float heading)
     mPitch = 0;
     mRoll = 0;
     const bool mils = mHooks.mils();
-    const float degrees = mils ? float(double(mHeading) * 360.0 / 6400.0) : mHeading;
-    Update3DModel(degrees, mPitch, mRoll);
-    showHeading(mils);
+    // A heading outside the module's range is no reading: the model does not turn to
+    // it (-1, the module's "no heading", is passed on as it always was).
+    if (heading == -1.0f || readingformat::inRange(heading, mils)) {
+        const float degrees = mils ? float(double(mHeading) * 360.0 / 6400.0) : mHeading;
+        Update3DModel(degrees, mPitch, mRoll);
+    }
+    setReadingLive(true);
+    UpdateCurrentReading();
     mHeadingEvaluation->add(mHeading, mils);
 }
 
@@ -111,6 +119,7 @@ void TestTab::setModuleControlsEnabled(bool enabled)
 void TestTab::linkChanged()
 {
     PushTestGo->setText(QStringLiteral("Go"));
+    setReadingLive(false);
     // A new line: switches of the old one no longer say what the module does.
     mTestSwitch->leave();
 }
@@ -190,6 +199,8 @@ void TestTab::SetTestMode(bool on, const CommandFate& fate)
 {
     const bool singleCharacterHalt = mHooks.singleCharacterHalt();
     mLink.mTestGoing = on;
+    // Stopped, the last heading is history; started, it is until a new one comes.
+    setReadingLive(false);
     // Logged once the last command has left: a switch given up is not claimed.
     CommandFate last = fate;
     last.sent = [this, on, sent = fate.sent] {
@@ -197,11 +208,11 @@ void TestTab::SetTestMode(bool on, const CommandFate& fate)
         if (sent) sent();
     };
     if (on) {
-        mLink.SendData("h", !singleCharacterHalt);
+        mLink.SendHalt(!singleCharacterHalt);
         mLink.SendData("", true);  // completes a halt sent as a single byte
         mLink.SendData("ec=e", true, last);
     } else {
-        mLink.SendData("h", !singleCharacterHalt, last);
+        mLink.SendHalt(!singleCharacterHalt, last);
     }
 }
 
@@ -209,12 +220,15 @@ void TestTab::SetTestMode(bool on, const CommandFate& fate)
 
 void TestTab::UpdateCurrentReading()
 {
+    // mHeading is a reading from now on.
+    mHadReading = true;
     showHeading(mHooks.mils());
 }
 
 void TestTab::showHeading(bool mils)
 {
-    QString text = readingformat::headingText(mHeading, mils);
+    const bool shown = mHadReading && (mHeading == -1.0f || readingformat::inRange(mHeading, mils));
+    QString text = shown ? readingformat::headingText(mHeading, mils) : readingformat::unshownText(mils);
     // A cut-off number would read as a different heading. A reading as wide as the
     // usual "000.0" is always shown, whatever the font makes of the display.
     const QFontMetrics metrics(StaticReadingHeadingValue->font());
@@ -241,15 +255,31 @@ void TestTab::StaticReadingHeadingValue_Open()
     QFont font = StaticReadingHeadingValue->font();
     font.setFamilies({QStringLiteral("System"), QFontDatabase::systemFont(QFontDatabase::GeneralFont).family()});
     StaticReadingHeadingValue->setFont(font);
+    // No heading yet: nothing that could be read as one (the layout's "000.0" would be
+    // north). Set only now: the font was fitted to the layout's widest reading.
+    if (!mHadReading) StaticReadingHeadingValue->setText(readingformat::unshownText(false));
 }
 
 void TestTab::CheckContrast_Action()
 {
     CanvasReadingBackground->repaint();
-    const QColor colour = CheckContrast->isChecked() ? QColor(255, 255, 0) : QColor(0, 0, 0);
-    setTextColour(StaticReadingHeadingValue, colour);
-    setTextColour(StaticReadingHeading, colour);
-    UpdateCurrentReading();
+    const bool contrast = CheckContrast->isChecked();
+    setTextColour(StaticReadingHeadingValue, readingColour(mReadingLive, contrast));
+    setTextColour(StaticReadingHeading, readingColour(true, contrast));
+    showHeading(mHooks.mils());  // redrawn as it was: a reading, or none yet
+}
+
+QColor TestTab::readingColour(bool live, bool contrast)
+{
+    if (!live) return QColor(128, 128, 128);  // readable on the window's grey and on black
+    return contrast ? QColor(255, 255, 0) : QColor(0, 0, 0);
+}
+
+void TestTab::setReadingLive(bool live)
+{
+    if (live == mReadingLive) return;
+    mReadingLive = live;
+    setTextColour(StaticReadingHeadingValue, readingColour(live, CheckContrast->isChecked()));
 }
 
 QColor TestTab::WindowBackgroundColour() const

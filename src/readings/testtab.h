@@ -95,8 +95,15 @@ public:
     // drawing the panel, so it is kept until the palette, the style or the window's
     // showing changes it.
     QColor WindowBackgroundColour() const;
+    // Whether the big digits show a heading as it comes in now. Not live (stopped, the
+    // port changed or lost, not yet a reading since Go) they are greyed; before the
+    // first reading ever they read "---.-".
+    bool readingLive() const { return mReadingLive; }
+    // The digits' colour: live, with and without the contrast option, and not live.
+    static QColor readingColour(bool live, bool contrast);
 
 private:
+    void setReadingLive(bool live);
     void createControls(QWidget* page, const View3DFactory& view3DFactory);
     // The big digits for the heading now, in the unit given.
     void showHeading(bool mils);
@@ -113,4 +120,6 @@ private:
     std::unique_ptr<ModeSwitch> mTestSwitch;
     QByteArray mHelicopterText;  // the model text, read once
     mutable QColor mWindowBackgroundColour;  // invalid until worked out
+    bool mReadingLive = false;
+    bool mHadReading = false;  // a heading has been shown since the program started
 };

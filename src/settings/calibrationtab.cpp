@@ -88,8 +88,10 @@ void CalibrationTab::createControls(QWidget* tab)
         UserCalGraphY[size_t(i)] = axis;
     }
     // What the points say about the calibration, in the free space left of the graph.
-    StaticCalibrationGuidance = label(content, tab, "StaticCalibrationGuidance", "", {33, 160, 236, 36});
-    StaticCalibrationResult = label(content, tab, "StaticCalibrationResult", "", {33, 206, 236, 332});
+    // Room for the guidance's longest lines wrapped ("Keep turning slowly: 150° of 360°
+    // covered" takes two); the result ends above the magnetometer's unit.
+    StaticCalibrationGuidance = label(content, tab, "StaticCalibrationGuidance", "", {33, 160, 236, 60});
+    StaticCalibrationResult = label(content, tab, "StaticCalibrationResult", "", {33, 226, 236, 312});
     for (QLabel* text : {StaticCalibrationGuidance, StaticCalibrationResult}) {
         text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         text->setWordWrap(true);
@@ -178,6 +180,11 @@ void CalibrationTab::linkChanged()
     mCalibrationSwitch->leave();
 }
 
+void CalibrationTab::leave()
+{
+    mCalibrationSwitch->leave();
+}
+
 // ---------------------------------------------------------------- handlers
 
 std::function<void()> CalibrationTab::shown()
@@ -215,7 +222,7 @@ void CalibrationTab::PushCalibrationStart_Action()
             refreshFieldCheck();
             mCalibrationReport->stopped(mUserCalDataX.constData(), mUserCalDataY.constData(), storedPoints());
         });
-        mLink.SendData("h", !mHooks.singleCharacterHalt(), fate);
+        mLink.SendHalt(!mHooks.singleCharacterHalt(), fate, HaltFor::CalibrationStop);
     }
 }
 

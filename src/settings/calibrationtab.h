@@ -48,6 +48,9 @@ public:
     void setModuleControlsEnabled(bool enabled);
     // The link changed: the calibration reads stopped.
     void linkChanged();
+    // The tab is left after its calibration was stopped: a stop given up on a held line
+    // no longer puts "Stop" back behind the user's back.
+    void leave();
 
     // What the calibration result says, as shown.
     QString resultText() const;

@@ -57,8 +57,12 @@ QStringList devicePathSuggestions()
     add(QStringLiteral("/dev"), {QStringLiteral("rfcomm*")});
     QStringList terminals;
     const QDir pts(QStringLiteral("/dev/pts"));
+    // Only a pseudo-terminal that could be a device: not a shell's or an editor's, not
+    // another user's (the same checks as for a typed path).
+    const serial::MachineTerminals own = serial::machineTerminals();
     for (const QString& name : pts.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
-        if (name != QLatin1String("ptmx")) terminals << pts.filePath(name);
+        if (name != QLatin1String("ptmx") && serial::devicePathProblem(pts.filePath(name), own).isEmpty())
+            terminals << pts.filePath(name);
     // Newest pseudo-terminals first: the one just made by a simulator is the likely pick.
     std::sort(terminals.begin(), terminals.end(), [](const QString& a, const QString& b) {
         return QFileInfo(a).fileName().toInt() > QFileInfo(b).fileName().toInt();
@@ -228,6 +232,25 @@ void ConnectionTab::finishOpen(bool preferencesRead, bool preferencesMissing)
 void ConnectionTab::showLamp(int code)
 {
     SetCanvasBackdrop(CanvasConnected, nullptr, code);
+    // An error is named only while the lamp is red for it: moduleError comes just
+    // before; red for a lost or failed port names no error.
+    if (code != lamp::Red || !mLampErrorFresh) mLampError.clear();
+    mLampErrorFresh = false;
+    mLampCode = code;
+    showLampText();
+}
+
+void ConnectionTab::moduleError(const QString& text, bool reply)
+{
+    mLampError = text;
+    mLampErrorFresh = true;
+    if (reply) mServices.log(text);
+}
+
+void ConnectionTab::showLampText()
+{
+    CanvasConnected->setToolTip(serial::lampText(
+        mLampCode, serial::linkState(mLink.LinkIsLive(), mLink.mConnected, !mLostPortName.isEmpty()), mLampError));
 }
 
 void ConnectionTab::moduleConnected()
@@ -475,8 +498,7 @@ void ConnectionTab::UpdateLinkControls()
 {
     const bool open = mLink.LinkIsLive();
     const bool chosen = mSerialPort != prefs::kNoPort;
-    CanvasConnected->setToolTip(
-        serial::linkStateText(serial::linkState(open, mLink.mConnected, !mLostPortName.isEmpty())));
+    showLampText();
     PushButton1->setEnabled(chosen);
     PushDisconnect->setEnabled(open);
     StaticConnectionHint->setVisible(!chosen);
@@ -735,7 +757,6 @@ bool ConnectionTab::RememberDevicePath(const QString& path)
 void ConnectionTab::CanvasConnected_Open()
 {
     showLamp(lamp::Off);
-    CanvasConnected->setToolTip(serial::linkStateText(serial::LinkState::NotConnected));
     fitToBackdrop(CanvasConnected);
 }
 

@@ -53,6 +53,9 @@ public:
 
     // ------------------------------------------------------------ the link's replies
     void showLamp(int code);
+    // The module's error: named by the lamp's tooltip while it is red, and a reply's
+    // error written to the log with the command it answered.
+    void moduleError(const QString& text, bool reply);
     void moduleConnected();
     void moduleRateRead(QByteArrayView row);
     void boardInfoRead(const QString& text);
@@ -158,6 +161,11 @@ signals:
     void linkControlsChanged(bool canConnect, bool canDisconnect);
 
 private:
+    // The lamp's tooltip for its colour now.
+    void showLampText();
+    int mLampCode = 3;    // lamp::Off
+    QString mLampError;   // the module's last error, while the lamp is red for it
+    bool mLampErrorFresh = false;  // told just now, for the red that follows
     void createControls(QWidget* page);
     void bindHandlers();
     void createModuleFinder();

@@ -9,6 +9,7 @@
 #include "connectiontab.h"
 
 void ReplyRouter::showLamp(int code) { t.connection->showLamp(code); }
+void ReplyRouter::moduleError(const QString& text, bool reply) { t.connection->moduleError(text, reply); }
 void ReplyRouter::moduleConnected() { t.connection->moduleConnected(); }
 void ReplyRouter::moduleRateRead(QByteArrayView row) { t.connection->moduleRateRead(row); }
 void ReplyRouter::boardInfoRead(const QString& text) { t.connection->boardInfoRead(text); }

@@ -21,6 +21,7 @@ public:
     explicit ReplyRouter(const Tabs& tabs) : t(tabs) {}
 
     void showLamp(int code) override;
+    void moduleError(const QString& text, bool reply) override;
     void moduleConnected() override;
     void moduleRateRead(QByteArrayView row) override;
     void boardInfoRead(const QString& text) override;

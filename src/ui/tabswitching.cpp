@@ -39,6 +39,7 @@ void WdwMain::TabMain_Change()
         }
         // Yes: stop it as its Stop button does, then go where the user asked.
         mCalibration->PushCalibrationStart_Action();
+        mCalibration->leave();
         TabMain->setCurrentIndex(mNewTab);
         mSkipThisTabChange = false;
         break;

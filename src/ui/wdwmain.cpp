@@ -183,7 +183,10 @@ void WdwMain::CreateAccuracyTab()
 void WdwMain::CreateLineTab()
 {
     LineTabHooks hooks;
-    hooks.send = [this](const QByteArray& command, bool carriageReturn) { mLink->SendData(command, carriageReturn); };
+    // A halt typed here is counted like the window's own, so its answer is matched to it.
+    hooks.send = [this](const QByteArray& command, bool carriageReturn) {
+        command == "h" ? mLink->SendHalt(carriageReturn) : mLink->SendData(command, carriageReturn);
+    };
     hooks.singleCharacterHalt = [this] { return mConfiguration->singleCharacterHalt(); };
     hooks.runningMode = [this] {
         if (mLink->mTestGoing) return QStringLiteral("test mode");

@@ -22,6 +22,10 @@ public:
     QStringList take() { return std::exchange(calls, {}); }
 
     void showLamp(int code) override { calls << QStringLiteral("lamp %1").arg(code); }
+    void moduleError(const QString& text, bool reply) override
+    {
+        calls << (reply ? QStringLiteral("error reply ") : QStringLiteral("error mark ")) + text;
+    }
     void moduleConnected() override { calls << QStringLiteral("connected"); }
     void moduleRateRead(QByteArrayView row) override { calls << "rate " + QString::fromLatin1(row); }
     void boardInfoRead(const QString& text) override { calls << "board " + text; }
@@ -86,7 +90,11 @@ private slots:
     void sentencesGoToOneUserByPrecedence();
     void calibrationExchange();
     void errorIndicationTurnsTheLampRed();
-    void haltWhileLoggingDropsWaitingLines();
+    void errorReplyIsNoReading();
+    void haltWhileLoggingKeepsWaitingLines();
+    void haltsMatchTheirAnswers_data();
+    void haltsMatchTheirAnswers();
+    void unansweredHaltIsGivenUp();
     void longIncompleteLineIsDropped_data();
     void longIncompleteLineIsDropped();
     void manyCompleteLinesInOneTick();
@@ -250,7 +258,9 @@ void TestDispatcher::sentencesGoToOneUserByPrecedence_data()
                                                                    << QStringList{"point 10 -20"};
     QTest::newRow("nothing running") << "" << all << QStringList();
     QTest::newRow("error code ends the last word at the colon")
-        << "cal" << QByteArray("$C12X7Y8:E004*\r\n") << QStringList{"lamp 5", "point 7 8", "lamp 1"};
+        << "cal" << QByteArray("$C12X7Y8:E004*\r\n")
+        << QStringList{"error mark The module marked what it sent with an error (E004).", "lamp 5", "point 7 8",
+                       "lamp 1"};
     QTest::newRow("missing words read as 0") << "cal" << QByteArray("$C12*\r\n") << QStringList{"point 0 0"};
     const QByteArray huge(40, '9');  // beyond the largest float
     QTest::newRow("beyond a float is no point") << "cal" << "$X" + huge + "Y2*\r\n" << QStringList{"unreadable"};
@@ -282,9 +292,13 @@ void TestDispatcher::calibrationExchange()
     rig.link.mUserCalibration = true;
     rig.receive("$mpcal=e*\r\n");
     QCOMPARE(rig.sent(), QByteArray("go\r"));
-    rig.receive("$X1Y2*\r\n$h*\r\n");  // a late halt of another mode
-    QCOMPARE(rig.sent(), QByteArray());
+    rig.link.SendHalt(true);  // another mode's halt, answered late
     rig.link.mCalibrationHaltSent = true;
+    rig.link.SendHalt(true, {}, HaltFor::CalibrationStop);
+    QCOMPARE(rig.sent(), QByteArray("h\rh\r"));
+    rig.receive("$X1Y2*\r\n$h*\r\n");
+    QCOMPARE(rig.sent(), QByteArray());
+    QVERIFY(rig.link.mCalibrationHaltSent);
     rig.receive("$h*\r\n");
     QCOMPARE(rig.sent(), QByteArray("mpcal=d\r"));
     QVERIFY(!rig.link.mCalibrationHaltSent);
@@ -306,28 +320,126 @@ void TestDispatcher::errorIndicationTurnsTheLampRed()
     rig.receive("$ok*\r\n");
     rig.link.TimerSerialActivity->stop();
     rig.receive("$E002*\r\n$ok*\r\n");
-    QCOMPARE(rig.client.take(), (QStringList{"lamp 5", "lamp 4", "lamp 5", "lamp 1"}));
+    QCOMPARE(rig.client.take(),
+             (QStringList{"error reply The module reported error E001.", "lamp 5", "lamp 4",
+                          "error reply The module reported error E002.", "lamp 5", "lamp 1"}));
     QVERIFY(!rig.link.mError);
 }
 
-// The halt's reply while logging drops the lines still waiting, and the event that
-// replaces a pending reconnect does nothing when it comes.
-void TestDispatcher::haltWhileLoggingDropsWaitingLines()
+// An error reply names the command it answered and is no reading: in test mode it
+// shows no heading, while a reading's error mark is named and still read.
+void TestDispatcher::errorReplyIsNoReading()
+{
+    LinkRig rig;
+    rig.connectIdle();
+    rig.link.mTestGoing = true;
+    rig.link.SendData("bogus", true);
+    rig.receive("$E001*\r\n$C12.5:E004*\r\n");
+    QCOMPARE(rig.client.take(),
+             (QStringList{"error reply The module did not understand \"bogus\" (E001).", "lamp 5",
+                          "error mark The module marked what it sent with an error (E004).", "lamp 5",
+                          "heading 12.5"}));
+}
+
+// The halt's answer while logging is the halt's own: it sends nothing and drops none
+// of the lines after it; the event that replaces a pending reconnect does nothing when
+// it comes.
+void TestDispatcher::haltWhileLoggingKeepsWaitingLines()
 {
     LinkRig rig;
     rig.connectIdle();
     rig.link.mDataLogging = true;
+    rig.link.SendHalt(true);
+    rig.link.SendData("", true);
+    rig.link.SendData("ec=e", true);
+    QCOMPARE(rig.sent(), QByteArray("h\r\rec=e\r"));
     rig.link.SetTimeoutEvent(1, 100000);  // a reconnect still pending
     QSignalSpy due(&rig.link, &LinkService::eventDue);
     rig.receive("$h*\r\n$ec=e*\r\n$C12*\r\n$C1");
-    QCOMPARE(rig.sent(), QByteArray("ec=e\r"));
-    QCOMPARE(rig.link.mInputStr, QByteArray());
+    QCOMPARE(rig.sent(), QByteArray("em=e\r"));
+    QCOMPARE(rig.link.mInputStr, QByteArray("$C1"));
     QCOMPARE(rig.link.mEvent, 0);
     QVERIFY(rig.link.TimerEvent->isActive());
     QCOMPARE(rig.link.TimerEvent->interval(), 0);
     QTRY_COMPARE(due.count(), 1);
     QCOMPARE(due.at(0).at(0).toInt(), 0);
     QCOMPARE(rig.client.take(), QStringList());
+}
+
+// Halts are matched to their answers in order. Acknowledgements of a start that a halt
+// followed move nothing on; the start sent after the last halt goes on to "go". A halt
+// whose answer never comes is given up after its time-out, with a log line, and the
+// answers after it are matched as before.
+void TestDispatcher::haltsMatchTheirAnswers_data()
+{
+    QTest::addColumn<QByteArrayList>("steps");  // ">cmd" sent ("h" counted), "<line" received
+    QTest::addColumn<QByteArray>("sent");       // what the dispatcher sent in reply
+    QTest::addColumn<int>("pending");
+    // Go, Stop, Go of data logging, answered in order.
+    QTest::newRow("go, stop, go")
+        << QByteArrayList{">h", ">", ">ec=e", ">h", ">h", ">", ">ec=e", "<$h*", "<$ec=e*", "<$h*", "<$h*",
+                          "<$ec=e*", "<$em=e*", "<$et=e*", "<$sdo=r*"}
+        << QByteArray("em=e\ret=e\rsdo?\rgo\r") << 0;
+    // A stop in the middle of the start: its later acknowledgements are late.
+    QTest::newRow("stopped after em=e")
+        << QByteArrayList{">h", ">", ">ec=e", "<$h*", "<$ec=e*", ">h", "<$em=e*", "<$h*"}
+        << QByteArray("em=e\r") << 0;
+    // Acknowledgements with no command of theirs waiting are taken as before.
+    QTest::newRow("unasked acknowledgement") << QByteArrayList{"<$ec=e*"} << QByteArray("em=e\r") << 0;
+    // Two halts, one answer: one halt still waits.
+    QTest::newRow("one answer for two halts")
+        << QByteArrayList{">h", ">h", "<$h*"} << QByteArray() << 1;
+    // An answer with no halt waiting moves nothing.
+    QTest::newRow("answer to no halt") << QByteArrayList{"<$h*", "<$h*"} << QByteArray() << 0;
+    // An error answer to "ec=e": the halt's answer after it clears the command.
+    QTest::newRow("error answer, then a new start")
+        << QByteArrayList{">ec=e", "<$E002*", ">h", ">", ">ec=e", "<$h*", "<$ec=e*"} << QByteArray("em=e\r")
+        << 0;
+}
+
+void TestDispatcher::haltsMatchTheirAnswers()
+{
+    QFETCH(QByteArrayList, steps);
+    QFETCH(QByteArray, sent);
+    QFETCH(int, pending);
+
+    LinkRig rig;
+    rig.connectIdle();
+    rig.link.mDataLogging = true;
+    QByteArray replies;
+    for (const QByteArray& step : steps) {
+        if (step.startsWith('>')) {
+            const QByteArray command = step.mid(1);
+            command == "h" ? rig.link.SendHalt(true) : rig.link.SendData(command, true);
+            rig.sent();
+        } else {
+            rig.receive(step.mid(1) + "\r\n");
+            replies += rig.sent();
+        }
+    }
+    QCOMPARE(replies, sent);
+    QCOMPARE(rig.link.haltsPending(), pending);
+}
+
+void TestDispatcher::unansweredHaltIsGivenUp()
+{
+    LinkRig rig;
+    rig.connectIdle();
+    rig.link.mDataLogging = true;
+    rig.link.mHaltAnswerMs = 0;
+    QSignalSpy logged(&rig.link, &LinkService::logged);
+    rig.link.SendHalt(true);
+    QCOMPARE(rig.sent(), QByteArray("h\r"));
+    QVERIFY(rig.link.haltPending());
+    // Its allowance on the line (a second and the bytes' time) and no more.
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.link.haltPending(), 5000);
+    QCOMPARE(logged.count(), 1);
+    QCOMPARE(logged.at(0).at(0).toString(),
+             QStringLiteral("The module on ttyTEST did not answer the halt in time; the halt was given up."));
+    // The late answer finds no halt, and a start sent after it stands.
+    rig.link.SendData("ec=e", true);
+    rig.receive("$h*\r\n$ec=e*\r\n");
+    QCOMPARE(rig.sent(), QByteArray("ec=e\rem=e\r"));
 }
 
 void TestDispatcher::longIncompleteLineIsDropped_data()

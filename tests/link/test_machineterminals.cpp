@@ -13,6 +13,8 @@ Q_DECLARE_METATYPE(std::optional<DeviceNumber>)
 class TestMachineTerminals : public QObject {
     Q_OBJECT
 private slots:
+    void processStat_data();
+    void processStat();
     void isMachineTerminal_data();
     void isMachineTerminal();
     void controllingTerminal_data();
@@ -142,6 +144,48 @@ void TestMachineTerminals::numbersOfRealPathsWithoutOpening()
     QTemporaryDir dir;
     QVERIFY(QFile::link("/dev/console", dir.filePath("module")));
     QCOMPARE(serial::characterDeviceNumber(dir.filePath("module")), std::optional(DeviceNumber{5, 1}));
+}
+
+// /proc/<pid>/stat: the command may hold blanks and parentheses; the fields after it
+// are counted from its last ")". tty_nr 34818 is major 136, minor 2 (/dev/pts/2).
+void TestMachineTerminals::processStat_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<qint64>("pid");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<qint64>("session");
+    QTest::addColumn<int>("major");  // -1: no controlling terminal
+    QTest::addColumn<int>("minor");
+    QTest::newRow("a shell") << QByteArray("4242 (bash) S 4200 4242 4242 34818 4300 4194560 0 0\n") << true
+                             << qint64(4242) << "bash" << qint64(4242) << 136 << 2;
+    QTest::newRow("odd command") << QByteArray("77 (my (odd) prog) R 1 77 70 34824 0 0\n") << true << qint64(77)
+                                 << "my (odd) prog" << qint64(70) << 136 << 8;
+    QTest::newRow("no terminal") << QByteArray("1 (init) S 0 1 1 0 -1 4194560\n") << true << qint64(1) << "init"
+                                 << qint64(1) << -1 << 0;
+    QTest::newRow("cut short") << QByteArray("5 (x) S 1 5") << false << qint64(0) << "" << qint64(0) << -1 << 0;
+    QTest::newRow("no pid") << QByteArray("(x) S 1 5 5 34818 0") << false << qint64(0) << "" << qint64(0) << -1 << 0;
+}
+
+void TestMachineTerminals::processStat()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, read);
+    const std::optional<serial::ProcessStat> p = serial::parseProcessStat(text);
+    QCOMPARE(p.has_value(), read);
+    if (!p) return;
+    QTEST(p->pid, "pid");
+    QTEST(p->command, "command");
+    QTEST(p->session, "session");
+    QFETCH(int, major);
+    QFETCH(int, minor);
+    if (major < 0) {
+        QVERIFY(!p->terminal);
+    } else {
+        QVERIFY(p->terminal);
+        QCOMPARE(int(p->terminal->major), major);
+        QCOMPARE(int(p->terminal->minor), minor);
+    }
 }
 
 QTEST_APPLESS_MAIN(TestMachineTerminals)

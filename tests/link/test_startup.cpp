@@ -91,8 +91,12 @@ void TestStartup::linkSettingsAtStartup_data()
                                           << 1 << 1 << 4800 << 4 << 1;
     QTest::newRow("keys inside other text") << true << QByteArray("# SERIALPORT:1 BAUDRATE:7\n")
                                             << 1 << 1 << 38400 << 7 << 1;
-    QTest::newRow("lower-case keys ignored") << true << QByteArray("serialport:0\nbaudrate:5\n")
+    // With one key the program knows, so that the file is its own (a file of no known
+    // key at all is kept aside and the window starts as without one, as below).
+    QTest::newRow("lower-case keys ignored") << true << QByteArray("serialport:0\nbaudrate:5\nCONTRAST:FALSE\n")
                                              << 999 << -1 << 300 << 0 << -1;
+    QTest::newRow("no known key at all") << true << QByteArray("serialport:0\nbaudrate:5\n")
+                                         << 999 << -1 << 57600 << 8 << -1;
 }
 
 void TestStartup::linkSettingsAtStartup()
@@ -223,7 +227,7 @@ void TestStartup::displaySettings_data()
     QTest::newRow("both TRUE") << false << false << QByteArray("CONTRAST:TRUE\nAUTOSCROLL:TRUE\n") << true << true;
     QTest::newRow("both FALSE") << true << true << QByteArray("CONTRAST:FALSE\nAUTOSCROLL:FALSE\n") << false << false;
     QTest::newRow("lower-case true clears") << true << true << QByteArray("CONTRAST:true\n") << false << true;
-    QTest::newRow("lower-case key ignored") << true << false << QByteArray("contrast:FALSE\n") << true << false;
+    QTest::newRow("lower-case key ignored") << true << false << QByteArray("contrast:FALSE\nAUTOSCROLL:FALSE\n") << true << false;
     QTest::newRow("one line, two keys") << true << false << QByteArray("CONTRAST:TRUE AUTOSCROLL:TRUE\n") << false << true;
     QTest::newRow("missing keys keep the boxes") << true << true << QByteArray("SERIALPORT:0\n") << true << true;
 }

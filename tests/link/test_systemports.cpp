@@ -2,6 +2,13 @@
 // device; and the check of a device path the user names.
 #include <QtTest>
 
+#include <csignal>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "link/systemports.h"
 
 class TestSystemPorts : public QObject {
@@ -12,6 +19,7 @@ private slots:
     void scansAFolder();
     void devicePathProblem_data();
     void devicePathProblem();
+    void shellTerminalIsRefused();
 
 private:
     QTemporaryDir mLinks;
@@ -125,5 +133,39 @@ void TestSystemPorts::devicePathProblem()
     QTEST(serial::devicePathProblem(path), "problem");
 }
 
-QTEST_APPLESS_MAIN(TestSystemPorts)
+// A pseudo-terminal of our own is a device; once a shell runs on it as its controlling
+// terminal it is a person's terminal and is refused, naming the shell. Nothing here
+// writes to it: the check reads /proc only.
+void TestSystemPorts::shellTerminalIsRefused()
+{
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    QVERIFY(master >= 0);
+    QVERIFY(::grantpt(master) == 0 && ::unlockpt(master) == 0);
+    const QString slave = QString::fromLocal8Bit(::ptsname(master));
+    QCOMPARE(serial::devicePathProblem(slave), QString());
+
+    const pid_t shell = ::fork();
+    QVERIFY(shell >= 0);
+    if (shell == 0) {
+        // A new session whose controlling terminal is the pseudo-terminal, as a terminal
+        // window starts its shell.
+        ::setsid();
+        const int fd = ::open(QFile::encodeName(slave).constData(), O_RDWR);
+        if (fd < 0) ::_exit(127);
+        ::ioctl(fd, TIOCSCTTY, 0);
+        ::dup2(fd, 0);
+        ::dup2(fd, 1);
+        ::dup2(fd, 2);
+        ::execl("/bin/sh", "sh", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    const QString expected =
+        QStringLiteral("%1 is the terminal of sh (process %2), not a serial port for a module.").arg(slave).arg(shell);
+    QTRY_COMPARE(serial::devicePathProblem(slave), expected);
+    ::kill(shell, SIGKILL);
+    ::waitpid(shell, nullptr, 0);
+    ::close(master);
+}
+
+QTEST_GUILESS_MAIN(TestSystemPorts)
 #include "test_systemports.moc"

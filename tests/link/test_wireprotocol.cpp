@@ -31,6 +31,8 @@ class TestWireProtocol : public QObject {
 private slots:
     void cutsBufferIntoLines_data();
     void cutsBufferIntoLines();
+    void errorReply_data();
+    void errorReply();
     void errorIndication_data();
     void errorIndication();
     void extractResponse_data();
@@ -367,6 +369,32 @@ void TestWireProtocol::checksum()
     QFETCH(QByteArray, line);
     QFETCH(int, expected);
     QCOMPARE(int(wire::checksumOf(line)), expected);
+}
+
+// Only the module's error reply to a command is one; a reading's error mark is not.
+void TestWireProtocol::errorReply_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("code");
+    QTest::addColumn<QByteArray>("mark");
+    QTest::newRow("unknown command") << QByteArray("$E001*\r\n") << QByteArray("001") << QByteArray("001");
+    QTest::newRow("with a checksum") << QByteArray("$E002*2A\r") << QByteArray("002") << QByteArray("002");
+    QTest::newRow("after a line feed") << QByteArray("\n$E004*\r") << QByteArray("004") << QByteArray("004");
+    QTest::newRow("reading with a mark") << QByteArray("$C12.0:E004*00\r\n") << QByteArray() << QByteArray("004");
+    QTest::newRow("no digits") << QByteArray("$E*\r\n") << QByteArray() << QByteArray();
+    QTest::newRow("letters after the digits") << QByteArray("$E01x*\r\n") << QByteArray() << QByteArray("01x");
+    QTest::newRow("no star") << QByteArray("$E001\r\n") << QByteArray() << QByteArray();
+    QTest::newRow("not at the start") << QByteArray("x$E001*\r\n") << QByteArray() << QByteArray("001");
+    QTest::newRow("plain reply") << QByteArray("$sn=m*\r\n") << QByteArray() << QByteArray();
+}
+
+void TestWireProtocol::errorReply()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, code);
+    QFETCH(QByteArray, mark);
+    QCOMPARE(wire::errorReplyCode(line).toByteArray(), code);
+    QCOMPARE(wire::errorMark(line).toByteArray(), mark);
 }
 
 QTEST_APPLESS_MAIN(TestWireProtocol)

@@ -113,12 +113,12 @@ void TestPlaceFile::notWrittenIntoAFolder()
 {
     QTemporaryDir folder;
     QVERIFY(QDir().mkpath(prefs::placePath(folder.path())));
-    QCOMPARE(prefs::writePlace(folder.path(), Place{"52", "13", "", "", ""}), QStringLiteral("it is a folder"));
+    QCOMPARE(prefs::writePlace(folder.path(), Place{"52", "13", "", "", ""}), QStringLiteral("it is a folder, not a file"));
     const QString fifo = prefs::placePath(folder.path() + "/fifo");
     QVERIFY(QDir().mkpath(folder.path() + "/fifo"));
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     QCOMPARE(prefs::writePlace(folder.path() + "/fifo", Place{"52", "13", "", "", ""}),
-             QStringLiteral("it is a FIFO, not a regular file"));
+             QStringLiteral("it is a FIFO, not a file"));
 }
 
 void TestPlaceFile::windowStartsWithoutAPlace_data() { whatIsAtThePath_data(); }
@@ -151,8 +151,8 @@ void TestPlaceFile::windowStartsWithoutAPlace()
     QStringList log{QStringLiteral("Change declination angle to 5.1 degrees.")};
     if (kind == "folder" || kind == "fifo")
         log.prepend(QStringLiteral("Could not write place file %1: %2")
-                        .arg(path, kind == "folder" ? QStringLiteral("it is a folder")
-                                                    : QStringLiteral("it is a FIFO, not a regular file")));
+                        .arg(path, kind == "folder" ? QStringLiteral("it is a folder, not a file")
+                                                    : QStringLiteral("it is a FIFO, not a file")));
     QCOMPARE(f.newLog(), log);
     // Known for this run, and kept for the next where a file could be written.
     QVERIFY(f.window->configurationTab()->placeToday());

@@ -38,6 +38,8 @@ private slots:
     void anyPortNameReadsBackExactly();
     void roundTrip_data();
     void roundTrip();
+    void whyNotOurs_data();
+    void whyNotOurs();
 };
 
 void TestPreferences::leadingNumber_data()
@@ -282,6 +284,35 @@ void TestPreferences::roundTrip()
     for (int r = 0; display.dataRows && r < display.dataRows->size(); ++r)
         if (display.dataRows->at(r)) back.dataRows.append(r);
     QCOMPARE(back, preferences);
+}
+
+// Whether a text is this program's preferences file at all.
+void TestPreferences::whyNotOurs_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("why");  // empty: ours
+    const QString notOurs = QStringLiteral("it is not a preferences file");
+    QTest::newRow("as written") << QByteArray("SERIALPORT:0\nBAUDRATE:8\nCONTRAST:FALSE\nAUTOSCROLL:FALSE\nDATA:\nPORTNAME:\n") << "";
+    QTest::newRow("empty") << QByteArray() << "";
+    QTest::newRow("blank lines") << QByteArray(" \n\t\r\n") << "";
+    QTest::newRow("one display key") << QByteArray("DATA:1,\n") << "";
+    QTest::newRow("keys inside other text") << QByteArray("# BAUDRATE:2 was 1200\n") << "";
+    QTest::newRow("signed port, blanks first") << QByteArray("SERIALPORT:\t-3\n") << "";
+    QTest::newRow("empty port value") << QByteArray("SERIALPORT:\n") << "";
+    QTest::newRow("prose") << QByteArray("Dear diary,\ntoday the compass pointed north.\n") << notOurs;
+    QTest::newRow("keys in lower case") << QByteArray("serialport:0\nbaudrate:8\n") << notOurs;
+    QTest::newRow("a rate that is no number") << QByteArray("SERIALPORT:0\nBAUDRATE:banana\n")
+                                              << "the value of BAUDRATE: is not a number";
+    QTest::newRow("a port that is no number") << QByteArray("SERIALPORT:ttyUSB0\n")
+                                              << "the value of SERIALPORT: is not a number";
+    QTest::newRow("a sign alone") << QByteArray("BAUDRATE:-\n") << "the value of BAUDRATE: is not a number";
+}
+
+void TestPreferences::whyNotOurs()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, why);
+    QCOMPARE(prefs::whyNotOurs(text), why);
 }
 
 QTEST_APPLESS_MAIN(TestPreferences)

@@ -18,7 +18,7 @@
 #include "../link/windowfixture.h"
 
 namespace {
-enum class Kind { Fifo, DeviceLink, TerminalLink, Folder, Garbage, Unreadable, TooLarge, Good };
+enum class Kind { Fifo, DeviceLink, TerminalLink, Folder, Garbage, Prose, NotANumber, Unreadable, TooLarge, Good };
 
 // Root reads and writes everything; for as long as this lives the process checks file
 // permissions as their owner would (the file's owner is root then), so a file without
@@ -122,6 +122,8 @@ void place(Kind kind, const QString& path, const QString& terminal = {})
     case Kind::TerminalLink: QVERIFY(QFile::link(terminal, path)); break;
     case Kind::Folder: QVERIFY(QDir().mkpath(path)); break;
     case Kind::Garbage: write(QByteArray("\x00\x01SERIALPORT:0\x7f\xff\x1b[2J", 20)); break;
+    case Kind::Prose: write("Dear diary,\ntoday the compass pointed north.\n"); break;
+    case Kind::NotANumber: write("SERIALPORT:0\nBAUDRATE:banana\nCONTRAST:FALSE\n"); break;
     case Kind::Unreadable:
         write("SERIALPORT:0\nBAUDRATE:5\n");
         QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
@@ -148,11 +150,14 @@ void TestPreferencesFile::notAPreferencesFile_data()
     QTest::addColumn<Kind>("kind");
     QTest::addColumn<QString>("why");        // empty: the file is used
     QTest::addColumn<bool>("kept");          // a file of the user's, put aside unread
-    QTest::newRow("FIFO") << Kind::Fifo << "it is a FIFO, not a regular file" << false;
-    QTest::newRow("link to a device") << Kind::DeviceLink << "it is a device, not a regular file" << false;
-    QTest::newRow("link to a terminal") << Kind::TerminalLink << "it is a device, not a regular file" << false;
-    QTest::newRow("folder") << Kind::Folder << "it is a folder" << false;
+    QTest::newRow("FIFO") << Kind::Fifo << "it is a FIFO, not a file" << false;
+    QTest::newRow("link to a device") << Kind::DeviceLink << "it is a device, not a file" << false;
+    QTest::newRow("link to a terminal") << Kind::TerminalLink << "it is a device, not a file" << false;
+    QTest::newRow("folder") << Kind::Folder << "it is a folder, not a file" << false;
     QTest::newRow("garbage bytes") << Kind::Garbage << "it is not a preferences file" << true;
+    // Text, but not this program's: someone's file, kept like the unreadable ones.
+    QTest::newRow("lines of prose") << Kind::Prose << "it is not a preferences file" << true;
+    QTest::newRow("a rate that is no number") << Kind::NotANumber << "the value of BAUDRATE: is not a number" << true;
     QTest::newRow("no read permission") << Kind::Unreadable << "Permission denied" << true;
     QTest::newRow("far too large") << Kind::TooLarge << "it is larger than 64 KiB" << true;
     QTest::newRow("a preferences file") << Kind::Good << "" << false;

@@ -70,6 +70,8 @@ private slots:
     void controlsBelowTheCurrentReading();
     void readsTheHeadingsOfTestModeOnly();
     void noHeadingIsNoReading();
+    void outOfRangeIsNoReading_data();
+    void outOfRangeIsNoReading();
     void figuresSayTheUnit();
     void figuresLabelDrawsItsRowsAsATable();
     void widestFiguresFitTheirLabel_data();
@@ -153,6 +155,45 @@ void TestHeadingEvaluation::noHeadingIsNoReading()
     QCOMPARE(f.evaluation().trace().samples().size(), size_t(2));
     // The digits follow at a reader's pace: the last heading shows within a tenth of a second.
     QTRY_COMPARE(f.window->testTab()->StaticReadingHeadingValue->text(), QStringLiteral("100.2"));
+}
+
+void TestHeadingEvaluation::outOfRangeIsNoReading_data()
+{
+    QTest::addColumn<QList<QByteArray>>("between");  // sent between 100.0 and 100.2 degrees
+    QTest::addColumn<int>("ignored");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("eleven nines") << QList<QByteArray>{"99999999999"} << 1 << "1 heading out of range ignored";
+    QTest::newRow("the largest float, 6400, a negative")
+        << QList<QByteArray>{"340282346638528859811704183484516925440.0", "6400", "-0.5"} << 3
+        << "3 headings out of range ignored";
+    QTest::newRow("beyond a float") << QList<QByteArray>{QByteArray(42, '9'), "360.1"} << 2 << "2 headings out of range ignored";
+    // The module's own wrap is a reading, and -1 is "no heading", not out of range.
+    QTest::newRow("the turn and no heading") << QList<QByteArray>{"-1", "360"} << 0 << "";
+}
+
+// Neither averaged nor drawn, but counted where the chart is.
+void TestHeadingEvaluation::outOfRangeIsNoReading()
+{
+    QFETCH(QList<QByteArray>, between);
+    QFETCH(int, ignored);
+    QFETCH(QString, note);
+    ScriptedTest f;
+    f.heading("100.0", 60);
+    qint64 ticks = 70;
+    for (const QByteArray& heading : between) f.heading(heading, ticks += 10);
+    f.heading("100.2", 200);
+    const qsizetype readings = 2 + between.count("360");
+    QCOMPARE(f.evaluation().statistics().sinceStart().count, readings);
+    QCOMPARE(f.evaluation().trace().samples().size(), size_t(readings));
+    QCOMPARE(f.evaluation().outOfRange(), qint64(ignored));
+    QCOMPARE(f.chart()->note(), note);
+    if (readings == 2) QVERIFY(std::fabs(f.evaluation().statistics().sinceStart().peakToPeak - 0.2) < 1e-3);
+    // A new start counts afresh.
+    f.window->testTab()->PushTestGo->click();
+    f.window->testTab()->PushTestGo->click();
+    f.evaluation().start(false);
+    QCOMPARE(f.evaluation().outOfRange(), qint64(0));
+    QCOMPARE(f.chart()->note(), QString());
 }
 
 void TestHeadingEvaluation::figuresSayTheUnit()

@@ -19,11 +19,13 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 
 #include "fixedclock.h"
 #include "link/portlist.h"
 #include "prefsfile.h"
 #include "readings/headingswing.h"
+#include "readings/readingformat.h"
 #include "scriptedprompter.h"
 #include "settings/calibrationreport.h"
 #include "steppedmoduleport.h"
@@ -237,6 +239,58 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!f.swing().taking(), 2000);
         QCOMPARE(f.text("StaticSwingMessage"), message);
         QVERIFY(f.swing().points().empty());
+    }
+
+    // A heading outside the module's range is not taken: not averaged into the point,
+    // not shown in the big digits; how many were left out is said.
+    void outOfRangeNotTaken_data()
+    {
+        QTest::addColumn<QList<double>>("values");  // every 0.1 s from the take's start
+        QTest::addColumn<int>("taken");             // 0: no point
+        QTest::addColumn<QString>("message");
+        const double largest = double(std::numeric_limits<float>::max());
+        QList<double> mixed;
+        const QList<double> wild{99999999999.0, largest, 6400, -0.5};
+        for (int i = 0; i < 20; ++i) mixed << (i % 5 == 4 ? wild[i / 5] : 10.0);
+        mixed << 10.0;  // after the 2 s
+        QTest::newRow("four among sixteen") << mixed << 16 << QStringLiteral("4 headings out of range ignored.");
+        QTest::newRow("only eleven nines") << QList<double>(21, 99999999999.0) << 0
+                                           << QStringLiteral("No headings in range came in 2 seconds: 20 headings "
+                                                             "out of range ignored.");
+        QList<double> few(20, 6400.0);
+        few[0] = few[1] = 20.0;
+        QTest::newRow("too few in range") << few << 0
+                                          << QStringLiteral("Too few headings: 2 in 2 seconds, at least 5 are needed. "
+                                                            "18 headings out of range ignored.");
+        // -1 is the module's "no heading", not a value out of range; 360 is its wrap.
+        QList<double> quiet(21, 360.0);
+        quiet[3] = -1;
+        QTest::newRow("no heading and the wrap") << quiet << 19 << QString();
+    }
+    void outOfRangeNotTaken()
+    {
+        QFETCH(QList<double>, values);
+        QFETCH(int, taken);
+        QFETCH(QString, message);
+        SwingWindow f;
+        f.go();
+        f.button("PushSwingTake")->click();
+        qint64 ticks = 0;
+        for (double v : values) ticks = f.headings({v}, ticks, 6);
+        // The big digits show no value the module cannot mean (nor overflow with its digits).
+        if (!readingformat::inRange(float(values.last()), false))
+            QTRY_COMPARE(f.text("StaticSwingHeading"), QStringLiteral("---.-"));
+        // Nothing more comes: the take ends by the clock.
+        f.clock.fixTicks(ticks + 200);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.swing().taking(), 2000);
+        QCOMPARE(f.text("StaticSwingMessage"), message);
+        QCOMPARE(f.swing().points().size(), size_t(taken ? 1 : 0));
+        if (!taken) return;
+        const swing::Point p = f.swing().points().front();
+        QCOMPARE(p.count, taken);
+        QVERIFY2(std::fabs(swing::wrappedDeviation(p.reading - (values[0] == 360 ? 0 : 10), 360)) < 1e-4,
+                 qPrintable(QString::number(p.reading)));
+        QVERIFY(p.standardDeviation < 1e-4);
     }
 
     // Headings 1.5 apart, to and fro: a spread of 0.75, beyond the default half degree,

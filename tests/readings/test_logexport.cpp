@@ -78,6 +78,8 @@ private slots:
     void failedWriteKeepsTheOldFile_data();
     void failedWriteKeepsTheOldFile();
     void systemLogInDisplayedOrder();
+    void systemLogTextsStayOneField_data();
+    void systemLogTextsStayOneField();
 };
 
 void TestLogExport::dataLogBytes_data()
@@ -251,6 +253,37 @@ void TestLogExport::systemLogInDisplayedOrder()
                                           "2024-03-07 09:05:03\tStarted data logging.\t\n"
                                           "2024-03-07 09:05:02\tStopped data logging.\t\n"));
     QVERIFY(lw.prompter.shown.isEmpty());
+}
+
+// A logged text holding a tab or a line break (a device path, a module's reply) is
+// one field of one row, by the same rule as the data log's cells.
+void TestLogExport::systemLogTextsStayOneField_data()
+{
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<QByteArray>("field");
+    QTest::newRow("line feed in a device path")
+        << QStringLiteral("Opened serial port /tmp/a\nb") << QByteArray("Opened serial port /tmp/a\xef\xbf\xbd" "b");
+    QTest::newRow("tab, carriage return")
+        << QStringLiteral("x\ty\r\nz") << QByteArray("x\xef\xbf\xbdy\xef\xbf\xbd\xef\xbf\xbdz");
+    QTest::newRow("escape and delete") << QStringLiteral("a\x1b" "b\x7f") << QByteArray("a\xef\xbf\xbd" "b\xef\xbf\xbd");
+    QTest::newRow("degree sign and a line separator kept")
+        << QStringLiteral("90\u00B0 \u2028") << QByteArray("90\xc2\xb0 \xe2\x80\xa8");
+}
+
+void TestLogExport::systemLogTextsStayOneField()
+{
+    QFETCH(QString, event);
+    QFETCH(QByteArray, field);
+    LoggerWindow lw;
+    WdwMain& w = *lw.w;
+    QTreeWidget* log = w.systemLogTab()->ListSystemLog;
+    while (log->topLevelItemCount() > 0) delete log->takeTopLevelItem(0);
+    lw.clock.fixNow(QDateTime(QDate(2024, 3, 7), QTime(9, 5, 2)));
+    w.NewSystemLogEvent(event);
+    const QString path = lw.prefsFolder.filePath(QStringLiteral("log"));
+    lw.prompter.prepareSave(path);
+    w.systemLogTab()->PushSystemLogExport->click();
+    QCOMPARE(contents(path), QByteArray("Time Stamp\tEvent\t\n2024-03-07 09:05:02\t" + field + "\t\n"));
 }
 
 QTEST_MAIN(TestLogExport)

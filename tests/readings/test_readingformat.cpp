@@ -9,6 +9,9 @@ class TestReadingFormat : public QObject {
 private slots:
     void headingText_data();
     void headingText();
+    void inRange_data();
+    void inRange();
+    void outOfRangeText();
 };
 
 void TestReadingFormat::headingText_data()
@@ -52,6 +55,47 @@ void TestReadingFormat::headingText()
     QFETCH(bool, mils);
     QFETCH(QString, text);
     QCOMPARE(readingformat::headingText(heading, mils), text);
+}
+
+// The module's range: 0 to a full turn, the full turn itself (its wrap) included.
+void TestReadingFormat::inRange_data()
+{
+    QTest::addColumn<float>("heading");
+    QTest::addColumn<bool>("mils");
+    QTest::addColumn<bool>("in");
+    const float largest = std::numeric_limits<float>::max();
+    const float infinity = std::numeric_limits<float>::infinity();
+    QTest::newRow("north") << 0.0f << false << true;
+    QTest::newRow("east") << 90.0f << false << true;
+    QTest::newRow("just below the turn") << 359.9f << false << true;
+    QTest::newRow("the turn, degrees") << 360.0f << false << true;
+    QTest::newRow("just past the turn") << 360.1f << false << false;
+    QTest::newRow("6400 in degrees") << 6400.0f << false << false;
+    QTest::newRow("6400 in mils") << 6400.0f << true << true;
+    QTest::newRow("past the turn, mils") << 6400.5f << true << false;
+    QTest::newRow("eleven nines") << 99999999999.0f << false << false;
+    QTest::newRow("the largest float") << largest << false << false;
+    QTest::newRow("the largest float, mils") << largest << true << false;
+    QTest::newRow("minus one (no heading)") << -1.0f << false << false;
+    QTest::newRow("slightly negative") << -0.1f << true << false;
+    QTest::newRow("minus zero") << -0.0f << false << true;
+    QTest::newRow("infinite") << infinity << false << false;
+    QTest::newRow("not a number") << std::numeric_limits<float>::quiet_NaN() << true << false;
+}
+
+void TestReadingFormat::inRange()
+{
+    QFETCH(float, heading);
+    QFETCH(bool, mils);
+    QFETCH(bool, in);
+    QCOMPARE(readingformat::inRange(heading, mils), in);
+}
+
+void TestReadingFormat::outOfRangeText()
+{
+    QCOMPARE(readingformat::outOfRangeText(0), QString());
+    QCOMPARE(readingformat::outOfRangeText(1), QStringLiteral("1 heading out of range ignored"));
+    QCOMPARE(readingformat::outOfRangeText(3), QStringLiteral("3 headings out of range ignored"));
 }
 
 QTEST_APPLESS_MAIN(TestReadingFormat)

@@ -3,6 +3,9 @@
 // the module's readings then follow its motion exactly, however busy the machine is.
 #include <QString>
 
+#include <deque>
+#include <utility>
+
 #include "link/serialport.h"
 #include "sim/simulatedline.h"
 #include "sim/turntable.h"
@@ -18,11 +21,24 @@ public:
     {
         mNow += ms;
         if (!mOpen) return;
-        const QByteArray got = mLine.take(mNow);
+        QByteArray got = mLine.take(mNow);
+        if (mLagMs > 0) {
+            // A slow module: what it says reaches the computer mLagMs late, in order.
+            if (!got.isEmpty()) mLate.push_back({mNow + mLagMs, std::move(got)});
+            got.clear();
+            while (!mLate.empty() && mLate.front().first <= mNow) {
+                got += mLate.front().second;
+                mLate.pop_front();
+            }
+        }
         if (got.isEmpty()) return;
         mReceived += got;
         emit readyRead();
     }
+    // Every answer of the module from now on comes this much later, in order.
+    void setLagMs(double ms) { mLagMs = ms; }
+    // Everything the computer wrote since the port was made.
+    QByteArray written;
     double nowMs() const { return mNow; }
     ZunoModule& module() { return mModule; }
 
@@ -32,6 +48,7 @@ public:
         if (mOpen) mLine.take(mNow);
         mOpen = false;
         mReceived.clear();
+        mLate.clear();
     }
     bool open(const LineSettings& settings) override
     {
@@ -45,6 +62,7 @@ public:
     bool write(const QByteArray& bytes) override
     {
         if (!mOpen) return false;
+        written += bytes;
         mLine.hostWrite(bytes, mNow);
         return true;
     }
@@ -64,4 +82,6 @@ private:
     double mNow = 0;
     bool mOpen = false;
     QByteArray mReceived;
+    double mLagMs = 0;
+    std::deque<std::pair<double, QByteArray>> mLate;
 };

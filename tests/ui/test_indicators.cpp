@@ -183,12 +183,16 @@ void TestIndicators::contrast()
     QFETCH(QColor, colour);
     WindowFixture f;
     WdwMain& w = *f.window;
-    QCOMPARE(textColour(w.testTab()->StaticReadingHeadingValue), QColor(0, 0, 0));
+    // No reading yet: the value is greyed, the caption takes the option's colour.
+    QCOMPARE(textColour(w.testTab()->StaticReadingHeadingValue), QColor(128, 128, 128));
+    QCOMPARE(textColour(w.testTab()->StaticReadingHeading), QColor(0, 0, 0));
     for (bool checked : clicks) w.testTab()->CheckContrast->setChecked(checked);
-    QCOMPARE(textColour(w.testTab()->StaticReadingHeadingValue), colour);
+    QCOMPARE(textColour(w.testTab()->StaticReadingHeadingValue), QColor(128, 128, 128));
     QCOMPARE(textColour(w.testTab()->StaticReadingHeading), colour);
-    // Redrawn from the initial reading, in degrees.
-    QCOMPARE(w.testTab()->StaticReadingHeadingValue->text(), QString("000.0"));
+    // Redrawn from no reading, in degrees.
+    QCOMPARE(w.testTab()->StaticReadingHeadingValue->text(), QString("---.-"));
+    // A live reading takes the option's colour.
+    QCOMPARE(TestTab::readingColour(true, w.testTab()->CheckContrast->isChecked()), colour);
 }
 
 void TestIndicators::windowColourFollowsThePalette()

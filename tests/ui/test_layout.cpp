@@ -17,6 +17,8 @@
 #include <QtTest>
 
 #include "labeltext.h"
+#include "readings/headingfigureslabel.h"
+#include "readings/headingfigurestext.h"
 #include "settings/calibrationanalysis.h"
 #include "settings/fieldcheck.h"
 #include "windowfixture.h"
@@ -73,6 +75,7 @@ private slots:
     void fonts();
     void outputModesReadAlike();
     void textsFitTheirControls();
+    void longestTextsFit();
     void calibrationResultFitsWithTheFieldCheck();
     void lists();
     void systemLogKeepsOrderUntilHeadingClicked();
@@ -157,7 +160,7 @@ void TestLayout::geometry_data()
         {"StaticText41", {252, 127, 23, 20}},
         {"StaticText45", {859, 590, 20, 20}},
         // Calibration: the result, the magnetometer's unit below it, Export last
-        {"StaticCalibrationResult", {33, 206, 236, 332}},
+        {"StaticCalibrationResult", {33, 226, 236, 312}},
         {"StaticMagnetometerUnit", {33, 544, 124, 20}},
         {"PopupMagnetometerUnit", {159, 544, 110, 20}},
         {"PushCalibrationExport", {33, 570, 69, 20}},
@@ -168,9 +171,9 @@ void TestLayout::geometry_data()
         {"StaticReadingHeading", {193, 169, 100, 28}},
         {"StaticReadingHeadingValue", {123, 201, 240, 80}},
         // Test: the heading's chart, figures and their reset below the current reading
-        {"CanvasHeadingChart", {38, 433, 410, 96}},
-        {"StaticHeadingStatistics", {38, 533, 340, 70}},
-        {"PushHeadingReset", {379, 582, 69, 20}},
+        {"CanvasHeadingChart", {38, 433, 334, 96}},
+        {"StaticHeadingStatistics", {38, 533, 410, 70}},
+        {"PushHeadingReset", {379, 509, 69, 20}},
         // Data Logger, System Log
         {"ListDataLog", {159, 150, 720, 420}},
         {"ListData", {31, 150, 120, 420}},
@@ -333,7 +336,7 @@ void TestLayout::texts_data()
         {"Group3DModel", "3D Model"},
         {"CheckContrast", "Contrast"},
         {"StaticReadingHeading", "Heading"},
-        {"StaticReadingHeadingValue", "000.0"},
+        {"StaticReadingHeadingValue", "---.-"},  // no reading yet
         {"PushHeadingReset", "Reset"},
         {"PushDataLogExport", "Export"},
         {"PushDataLogGo", "Go"},
@@ -669,6 +672,49 @@ void TestLayout::timers()
     QCOMPARE(timer->isActive(), running);
     QCOMPARE(timer->isSingleShot(), singleShot);
     QCOMPARE(timer->interval(), interval);
+}
+
+// The texts that change with the readings, at their longest, are not cut off or covered:
+// the calibration's guidance wrapped in its label, the heading figures with three-digit
+// headings in both columns clear of every button, the big digits at their widest.
+void TestLayout::longestTextsFit()
+{
+    WindowFixture f;
+    WdwMain& w = *f.window;
+    QLabel* guidance = w.calibrationTab()->StaticCalibrationGuidance;
+    for (const QString& text :
+         {QStringLiteral("9999 points collected\nKeep turning slowly: 359\u00B0 of 360\u00B0 covered"),
+          QStringLiteral("No points yet\nTurn the module slowly through a full circle, held level"),
+          QStringLiteral("9999 points collected\nFull turn collected: press Stop")}) {
+        guidance->setText(text);
+        QVERIFY2(guidance->heightForWidth(guidance->width()) <= guidance->height(), qPrintable(text));
+    }
+    QVERIFY(guidance->geometry().bottom() < w.calibrationTab()->StaticCalibrationResult->geometry().top());
+
+    HeadingFigures wide;
+    wide.count = 99999;
+    wide.readingsPerSecond = 999.9;
+    wide.hasMean = true;
+    wide.mean = 359.9;
+    wide.standardDeviation = 99.99;
+    wide.minimum = 288.8;
+    wide.maximum = 359.9;
+    wide.peakToPeak = 288.8;
+    wide.turnRate = -888.88;
+    auto* figures = w.findChild<HeadingFiguresLabel*>(QStringLiteral("StaticHeadingStatistics"));
+    QVERIFY(figures);
+    figures->setRows(headingfigures::rows(wide, wide, 360, 10));
+    const QRect table(figures->geometry().topLeft(), figures->tableSize());
+    QVERIFY2(table.width() <= figures->width(), qPrintable(QString::number(table.width())));
+    QVERIFY(table.height() <= figures->height());
+    QWidget* page = figures->parentWidget();
+    for (QPushButton* button : page->findChildren<QPushButton*>())
+        QVERIFY2(!button->geometry().intersects(table), qPrintable(button->objectName()));
+
+    QLabel* digits = w.testTab()->StaticReadingHeadingValue;
+    const QFontMetrics metrics(digits->font());
+    for (const char* text : {"000.0", "888.8", "6400"})
+        QVERIFY2(metrics.horizontalAdvance(QString::fromLatin1(text)) <= digits->width(), text);
 }
 
 QTEST_MAIN(TestLayout)

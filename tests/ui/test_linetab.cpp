@@ -64,6 +64,8 @@ private slots:
     void streamStartedHereHaltsOnLeaving_data();
     void streamStartedHereHaltsOnLeaving();
     void typedReplyChangesNothing();
+    void errorReplyIsLoggedWithItsCommand_data();
+    void errorReplyIsLoggedWithItsCommand();
     void pauseFilterAndHex();
     void keepsTheNewestRowsAndSaysSo();
     void recordsEveryByteWithItsTime();
@@ -263,6 +265,44 @@ void TestLineTab::typedReplyChangesNothing()
     QTest::qWait(50);
     QVERIFY(w.configurationTab()->RadioCompassDegrees->isChecked());
     QCOMPARE(f->port->takeWritten(), QByteArray("uc=m\r"));
+    QVERIFY(f->newLog().isEmpty());
+}
+
+// The module's error reply to a typed command: the log says which command it did not
+// take, and the red lamp's tooltip says the same until a plain line ends the error.
+void TestLineTab::errorReplyIsLoggedWithItsCommand_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("unknown") << "bogus" << QByteArray("$E001*\r\n")
+                             << "The module did not understand \"bogus\" (E001).";
+    QTest::newRow("bad value") << "sn=x" << QByteArray("$E002*2A\r\n") << "The module answered \"sn=x\" with error E002.";
+}
+
+void TestLineTab::errorReplyIsLoggedWithItsCommand()
+{
+    QFETCH(QString, command);
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, text);
+    WdwMain& w = *f->window;
+    QWidget* lamp = w.connectionTab()->CanvasConnected;
+    QCOMPARE(lamp->toolTip(), "Connected");
+    showLineTab();
+    type(command, true);
+    QCOMPARE(f->port->takeWritten(), command.toLatin1() + "\r");
+    f->settle();
+    f->port->deliver(reply);
+    QTRY_VERIFY(w.link()->mError);
+    QCOMPARE(f->newLog(), QStringList{text});
+    QCOMPARE(lamp->toolTip(), "Error: " + text);
+    // A reading with an error mark is named, not logged.
+    f->settle();
+    f->port->deliver("$C12.0:E004*00\r\n");
+    QTRY_COMPARE(lamp->toolTip(), "Error: The module marked what it sent with an error (E004).");
+    f->port->deliver("$sn=m*00\r\n");
+    QTRY_VERIFY(!w.link()->mError);
+    QVERIFY(lamp->toolTip().startsWith("Connected"));
     QVERIFY(f->newLog().isEmpty());
 }
 

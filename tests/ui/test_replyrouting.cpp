@@ -220,8 +220,10 @@ void TestReplyRouting::repliesFollowTheModeThatComesFirst_data()
     QTest::newRow("test mode before data logging")
         << "test+log" << "3" << QByteArrayList{"$ec=e*\r\n", "$em=d*\r\n", "$et=d*\r\n", "$sdo=t*\r\n"}
         << QByteArrayList{"em=d\r", "et=d\r", "sdo=t\r", "go\r"} << true;
-    QTest::newRow("halt while logging and calibrating belongs to the logger")
-        << "log+cal" << "3" << QByteArrayList{"$h*\r\n"} << QByteArrayList{"ec=e\r"} << false;
+    // The halt's answer belongs to its own halt: none was sent here, so it moves neither
+    // the logger (which no longer sends its start again) nor the calibration.
+    QTest::newRow("a halt answer with no halt waiting moves nothing while logging and calibrating")
+        << "log+cal" << "3" << QByteArrayList{"$h*\r\n"} << QByteArrayList{""} << false;
     QTest::newRow("calibration takes none of the logger's replies")
         << "cal" << "3" << QByteArrayList{"$ec=e*\r\n", "$em=e*\r\n", "$et=e*\r\n", "$sdo=t*\r\n"}
         << QByteArrayList{"", "", "", ""} << false;
