@@ -50,8 +50,6 @@ LinkService::~LinkService() = default;
 
 void LinkService::start()
 {
-    TimerSerialControl->setSingleShot(false);
-    TimerSerialControl->setInterval(10);
     TimerSerialControl->start();
 }
 

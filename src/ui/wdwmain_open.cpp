@@ -1,6 +1,5 @@
 // The window's open and close handlers and the preferences file: the link settings go
 // to the Connection tab, the display settings to the Test and Data Logger tabs.
-#include <QComboBox>
 
 #include "../link/linkservice.h"
 #include "../prefs/preferences.h"

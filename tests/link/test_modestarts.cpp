@@ -12,7 +12,7 @@
 #include "link/portlist.h"
 #include "prefsfile.h"
 #include "scriptedprompter.h"
-#include "steppedmoduleport.h"
+#include "steppedwindow.h"
 #include "windowparts.h"
 
 namespace {
@@ -98,20 +98,12 @@ void TestModeStarts::startSequenceOnce()
     QFETCH(QStringList, steps);
     QFETCH(QStringList, sent);
 
-    QTemporaryDir folder;
-    QVERIFY(writePreferencesForFirstPort(folder.path()));
-    PortList ports;
-    auto* port = static_cast<SteppedModulePort*>(ports.add(std::make_unique<SteppedModulePort>()));
-    port->setLagMs(lagMs);
-    ScriptedPrompter prompter;
-    FixedClock clock;
-    WdwMainEnvironment env;
-    env.ports = &ports;
-    env.prompter = &prompter;
-    env.clock = &clock;
-    env.preferencesFolder = folder.path();
-    WdwMain w(env);
-    w.allowClose();
+    auto module = std::make_unique<SteppedModulePort>();
+    module->setLagMs(lagMs);
+    SteppedWindow stepped(std::move(module));
+    QVERIFY(stepped.preferencesWritten);
+    WdwMain& w = *stepped.window;
+    SteppedModulePort* port = stepped.port;
 
     auto run = [&](double ms) {
         for (double t = 0; t < ms; t += 10) {

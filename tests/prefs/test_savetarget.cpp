@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "prefs/savetarget.h"
-#include "specialfiles.h"
+#include "pathnodes.h"
 
 Q_DECLARE_METATYPE(SaveTarget::Way)
 Q_DECLARE_METATYPE(SaveTarget::Devices)

@@ -20,7 +20,7 @@
 #include "readings/headingchart.h"
 #include "readings/headingevaluation.h"
 #include "scriptedprompter.h"
-#include "steppedmoduleport.h"
+#include "steppedwindow.h"
 #include "windowparts.h"
 #include "windowfixture.h"
 
@@ -394,31 +394,12 @@ void TestHeadingEvaluation::followsAKnownMotion()
     QFETCH(double, spread);
     QFETCH(double, turnRate);
 
-    QTemporaryDir folder;
-    QVERIFY(writePreferencesForFirstPort(folder.path()));
-    PortList ports;
-    auto* port = static_cast<SteppedModulePort*>(ports.add(std::make_unique<SteppedModulePort>(settings, motion)));
-    ScriptedPrompter prompter;
-    FixedClock clock;
-    WdwMainEnvironment env;
-    env.ports = &ports;
-    env.prompter = &prompter;
-    env.clock = &clock;
-    env.preferencesFolder = folder.path();
-    WdwMain w(env);
-    w.allowClose();
+    SteppedWindow stepped(std::make_unique<SteppedModulePort>(settings, motion));
+    QVERIFY(stepped.preferencesWritten);
 
-    // Time passes in steps of the dispatcher's 10 ms, on the module's and the window's
-    // clocks alike.
-    auto run = [&](double seconds, const std::function<bool()>& until = {}) {
-        for (double t = 0; t < seconds * 1000; t += 10) {
-            port->step(10);
-            clock.fixTicks(qint64(port->nowMs() * 60 / 1000));
-            w.link()->TimerSerialControl_Action();
-            if (until && until()) return true;
-        }
-        return false;
-    };
+    WdwMain& w = *stepped.window;
+    SteppedModulePort* port = stepped.port;
+    auto run = [&](double seconds, const std::function<bool()>& until = {}) { return stepped.run(seconds, until); };
     QVERIFY(run(5, [&] { return w.link()->mConnected && !w.link()->mReadConfiguration; }));
     QCOMPARE(w.configurationTab()->RadioCompassMils->isChecked(), settings.headingUnit == 'm');
     w.TabMain->setCurrentIndex(kTestTab);

@@ -20,7 +20,7 @@
 #include "readings/headingswing.h"
 #include "scriptedprompter.h"
 #include "settings/calibrationreport.h"
-#include "steppedmoduleport.h"
+#include "steppedwindow.h"
 #include "windowparts.h"
 
 namespace {
@@ -69,30 +69,12 @@ void TestSwingTurntable::turntableHoldsTheModule()
 
 void TestSwingTurntable::swingBeforeAndAfterCalibration()
 {
-    QTemporaryDir folder;
-    QVERIFY(writePreferencesForFirstPort(folder.path()));
-    PortList ports;
-    auto* port = static_cast<SteppedModulePort*>(ports.add(std::make_unique<SteppedModulePort>()));
-    ScriptedPrompter prompter;
-    FixedClock clock;
-    WdwMainEnvironment env;
-    env.ports = &ports;
-    env.prompter = &prompter;
-    env.clock = &clock;
-    env.preferencesFolder = folder.path();
-    WdwMain w(env);
-    w.allowClose();
+    SteppedWindow stepped;
+    QVERIFY(stepped.preferencesWritten);
+    WdwMain& w = *stepped.window;
+    SteppedModulePort* port = stepped.port;
     HeadingSwing& swing = *w.headingSwing();
-
-    auto run = [&](double seconds, const std::function<bool()>& until = {}) {
-        for (double t = 0; t < seconds * 1000; t += 10) {
-            port->step(10);
-            clock.fixTicks(qint64(port->nowMs() * 60 / 1000));
-            w.link()->TimerSerialControl_Action();
-            if (until && until()) return true;
-        }
-        return false;
-    };
+    auto run = [&](double seconds, const std::function<bool()>& until = {}) { return stepped.run(seconds, until); };
     auto find = [&](const char* name) { return w.findChild<QWidget*>(QString::fromLatin1(name)); };
     auto click = [&](const char* name) { static_cast<QPushButton*>(find(name))->click(); };
     auto swingOnce = [&] {

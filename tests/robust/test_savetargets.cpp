@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "readings/headingswing.h"
-#include "specialfiles.h"
+#include "pathnodes.h"
 #include "ui/linetab.h"
 #include "windowfixture.h"
 
