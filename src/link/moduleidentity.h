@@ -1,0 +1,29 @@
+#pragma once
+// Who answered on a link: the texts the module gives about itself during the
+// configuration read. Two links reach the same module when these agree; the
+// protocol has no serial number of its own, so the board's and the module's
+// texts (which carry one where the firmware writes it) and the id are all there is.
+#include <QString>
+
+struct ModuleIdentity {
+    QString boardInfo;   // the first "$info," reply: the communication board
+    QString moduleInfo;  // the second "$info," reply: the module
+    QString id;          // the "$id=" reply
+
+    // Nothing read yet (no module answered, or the read did not get that far).
+    bool isEmpty() const { return boardInfo.isEmpty() && moduleInfo.isEmpty() && id.isEmpty(); }
+    // Complete enough to compare: both texts and the id have been read.
+    bool isKnown() const { return !moduleInfo.isEmpty() && !id.isEmpty(); }
+
+    bool operator==(const ModuleIdentity&) const = default;
+
+    // For people: "Zuno 3-axis compass v2.1 (id 7) on Dravik CB-2 board v1.3".
+    QString describe() const
+    {
+        if (isEmpty()) return QStringLiteral("no module");
+        QString text = moduleInfo.isEmpty() ? QStringLiteral("an unnamed module") : moduleInfo;
+        if (!id.isEmpty()) text += QStringLiteral(" (id %1)").arg(id);
+        if (!boardInfo.isEmpty()) text += QStringLiteral(" on %1").arg(boardInfo);
+        return text;
+    }
+};
