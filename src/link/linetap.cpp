@@ -25,6 +25,7 @@ public:
     void discardOutput() override { mInner.discardOutput(); }
     QString devicePath() const override { return mInner.devicePath(); }
     QString openFailure() const override { return mInner.openFailure(); }
+    QString hardwareIdentity() const override { return mInner.hardwareIdentity(); }
     Turntable* turntable() override { return mInner.turntable(); }
     QByteArray readAll() override
     {

@@ -4,6 +4,7 @@
 // protocol has no serial number of its own, so the board's and the module's
 // texts (which carry one where the firmware writes it) and the id are all there is.
 #include <QString>
+#include <QStringList>
 
 struct ModuleIdentity {
     QString boardInfo;   // the first "$info," reply: the communication board
@@ -17,13 +18,13 @@ struct ModuleIdentity {
 
     bool operator==(const ModuleIdentity&) const = default;
 
-    // For people: "Zuno 3-axis compass v2.1 (id 7) on Dravik CB-2 board v1.3".
+    // For people: "Zuno compass 3.1, id 5, board Dravik board 1.2".
     QString describe() const
     {
         if (isEmpty()) return QStringLiteral("no module");
-        QString text = moduleInfo.isEmpty() ? QStringLiteral("an unnamed module") : moduleInfo;
-        if (!id.isEmpty()) text += QStringLiteral(" (id %1)").arg(id);
-        if (!boardInfo.isEmpty()) text += QStringLiteral(" on %1").arg(boardInfo);
-        return text;
+        QStringList parts{moduleInfo.isEmpty() ? QStringLiteral("an unnamed module") : moduleInfo};
+        if (!id.isEmpty()) parts << QStringLiteral("id ") + id;
+        if (!boardInfo.isEmpty()) parts << QStringLiteral("board ") + boardInfo;
+        return parts.join(QStringLiteral(", "));
     }
 };

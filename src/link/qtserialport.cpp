@@ -12,6 +12,8 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 
+#include "hardwareidentity.h"
+
 QtSerialPort::QtSerialPort(QString name, QString location, QObject* parent)
     : SerialPort(parent), mName(std::move(name)), mLocation(std::move(location)),
       mPort(std::make_unique<QSerialPort>())
@@ -26,6 +28,12 @@ QtSerialPort::QtSerialPort(QString name, QString location, QObject* parent)
 }
 
 QtSerialPort::~QtSerialPort() = default;
+
+QString QtSerialPort::hardwareIdentity() const
+{
+    if (mName.contains(QLatin1Char('/'))) return {};
+    return serial::hardwareIdentity(mName);
+}
 
 void QtSerialPort::close()
 {

@@ -33,6 +33,8 @@ public:
     QByteArray readAll() override;
     QString devicePath() const override { return mLocation; }
     QString openFailure() const override { return mOpenFailure; }
+    // A system port: its adapter as sysfs describes it. A path the user named: unknown.
+    QString hardwareIdentity() const override;
 
     // Acts on an error the serial port reports (a QSerialPort::SerialPortError): the
     // port is lost only when its device is really gone. Public so that a test can hand

@@ -45,6 +45,10 @@ public:
     virtual QByteArray readAll() = 0;
     // The device file behind the port, empty when it has none (a simulated module).
     virtual QString devicePath() const { return {}; }
+    // What tells this device from another that takes its name later (hardwareidentity.h),
+    // read now. Empty when nothing can: a path the user named is whatever device is
+    // there now. A port that lives in the program (a simulated module) is its own.
+    virtual QString hardwareIdentity() const { return QStringLiteral("port ") + name(); }
     // Why the last open failed, in words; empty when there is nothing to add.
     virtual QString openFailure() const { return {}; }
     // The turntable under the module on the other end, when that module is simulated;

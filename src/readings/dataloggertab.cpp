@@ -14,6 +14,7 @@
 #include <new>
 
 #include "../link/clock.h"
+#include "../link/identitywatch.h"
 #include "../link/linkservice.h"
 #include "../link/modeswitch.h"
 #include "../ui/layoutkit.h"
@@ -113,6 +114,7 @@ void DataLoggerTab::createControls(QWidget* tab)
     CheckDataLogAutoScroll = make<QCheckBox>(content, tab, "CheckDataLogAutoScroll", {517, 582, 100, 20}, "Auto Scroll");
     StaticText8 = label(content, tab, "StaticText8", "* Ticks is 1/60th of a second", {159, 133, 300, 20});
     StaticText8->setFont(systemFont(10));
+    StaticDataLogModule = label(content, tab, "StaticDataLogModule", "", {459, 133, 420, 17}, Qt::AlignRight);
 }
 
 // ---------------------------------------------------------------- the link's replies
@@ -280,9 +282,42 @@ void DataLoggerTab::UpdateDataLoggerListBox()
     for (int c = 0; c < columns.size(); ++c) ListDataLog->setColumnWidth(c, 100);
 }
 
+void DataLoggerTab::moduleIs(const ModuleIdentity& now)
+{
+    mCurrentModule = now;
+    showRowsModule();
+}
+
+void DataLoggerTab::showRowsModule()
+{
+    const bool rows = mDataLogModel->storedRowCount() > 0;
+    StaticDataLogModule->setText(
+        rows ? previousModuleNote(QStringLiteral("The rows"), mRowsModule, mCurrentModule) : QString());
+}
+
+bool DataLoggerTab::readyForThisModule()
+{
+    if (mDataLogModel->storedRowCount() == 0) {
+        mRowsModule = mCurrentModule;
+        return true;
+    }
+    if (previousModuleNote(QString(), mRowsModule, mCurrentModule).isEmpty()) return true;
+    if (!mServices.prompter->question(
+            QStringLiteral("The data log holds rows from the previous module (%1). Clear them and log this "
+                           "module? (Export them first to keep them.)")
+                .arg(mRowsModule.describe())))
+        return false;
+    mDataLogModel->clearRows();
+    mServices.log(QStringLiteral("Cleared data log."));
+    mRowsModule = mCurrentModule;
+    showRowsModule();
+    return true;
+}
+
 void DataLoggerTab::PushDataLogGo_Action()
 {
     const bool on = !mLink.mDataLogging;
+    if (on && !readyForThisModule()) return;
     switchLogging(on, on ? QStringLiteral("Started data logging.") : QStringLiteral("Stopped data logging."));
 }
 
@@ -336,6 +371,8 @@ void DataLoggerTab::PushDataLogClear_Action()
         return;
     mDataLogModel->clearRows();
     mServices.log(QStringLiteral("Cleared data log."));
+    mRowsModule = {};
+    showRowsModule();
 }
 
 void DataLoggerTab::PushDataLogExport_Action()

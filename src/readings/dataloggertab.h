@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "../link/moduleidentity.h"
 #include "../prefs/preferences.h"
 #include "../ui/tabservices.h"
 
@@ -40,6 +41,9 @@ public:
     void leave();
     // The display preferences ("AUTOSCROLL:", "DATA:").
     void takeDisplayPreferences(const prefs::DisplaySettings& display);
+    // Who the program talks to now: rows logged from another are marked as the
+    // previous module's, and are not logged on into.
+    void moduleIs(const ModuleIdentity& now);
     // The rows of the output word list that are selected.
     QList<int> selectedWords() const;
     int wordCount() const;
@@ -57,6 +61,8 @@ public:
     QPushButton* PushDataLogClear = nullptr;
     QCheckBox* CheckDataLogAutoScroll = nullptr;
     QLabel* StaticText8 = nullptr;
+    // Over the log: the rows are the previous module's, when they are.
+    QLabel* StaticDataLogModule = nullptr;
 
     // ------------------------------------------------------------ handlers
     void PushDataLogGo_Action();
@@ -77,6 +83,10 @@ private:
     void stopForMemory();
     // Starts or stops logging; `logLine` is logged once the commands have left.
     void switchLogging(bool on, const QString& logLine);
+    // Rows of another module are not logged on into: the user clears them first (false:
+    // the user kept them, logging does not start).
+    bool readyForThisModule();
+    void showRowsModule();
 
     TabServices mServices;
     LinkService& mLink;
@@ -85,4 +95,6 @@ private:
     // The heading of the last sentence, at a pace a reader can follow.
     PacedLabel* mPacedDataLogHeading = nullptr;
     std::unique_ptr<ModeSwitch> mDataLogSwitch;
+    ModuleIdentity mRowsModule;     // the module the rows came from
+    ModuleIdentity mCurrentModule;  // the module the program talks to now
 };

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <charconv>
 
+#include "../link/identitywatch.h"
 #include "../link/linkservice.h"
 #include "../link/modeswitch.h"
 #include "../link/outgoingcommands.h"
@@ -104,6 +105,7 @@ void CalibrationTab::createControls(QWidget* tab)
     // the free space left of the graph.
     StaticMagnetometerUnit = label(content, tab, "StaticMagnetometerUnit", "Magnetometer unit", {33, 544, 124, 20});
     PopupMagnetometerUnit = popup(content, tab, "PopupMagnetometerUnit", {159, 544, 110, 20}, fieldcheck::unitNames(), 0);
+    StaticCalibrationModule = label(content, tab, "StaticCalibrationModule", "", {279, 121, 600, 18});
 }
 
 fieldcheck::Unit CalibrationTab::magnetometerUnit() const
@@ -136,6 +138,21 @@ void CalibrationTab::calibrationStarted()
 {
     mUserCalDataCount = 0;
     mCalibrationReport->reset();
+    mPointsModule = mCurrentModule;
+    showPointsModule();
+}
+
+void CalibrationTab::moduleIs(const ModuleIdentity& now)
+{
+    mCurrentModule = now;
+    showPointsModule();
+}
+
+void CalibrationTab::showPointsModule()
+{
+    const bool points = storedPoints() > 0;
+    StaticCalibrationModule->setText(
+        points ? previousModuleNote(QStringLiteral("These points"), mPointsModule, mCurrentModule) : QString());
 }
 
 void CalibrationTab::calibrationStopped()
@@ -234,6 +251,8 @@ void CalibrationTab::PushCalibrationClear_Action()
     mLink.SendData("cc", true);
     mUserCalDataCount = 0;
     mCalibrationReport->reset();
+    mPointsModule = {};
+    showPointsModule();
     CanvasUserCalGraph->clearBackdropAndRepaint();
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "../link/moduleidentity.h"
 #include "../ui/tabservices.h"
 #include "fieldcheck.h"
 
@@ -56,6 +57,9 @@ public:
     QString resultText() const;
     // The unit or the place changed: the field check is worked out again.
     void refreshFieldCheck();
+    // Who the program talks to now: points collected from another are marked as the
+    // previous module's.
+    void moduleIs(const ModuleIdentity& now);
     fieldcheck::Unit magnetometerUnit() const;
     CalibrationReport* calibrationReport() const { return mCalibrationReport; }
     CalibrationTrace* calibrationTrace() const { return mCalibrationTrace.get(); }
@@ -80,6 +84,8 @@ public:
     QPushButton* PushCalibrationExport = nullptr;
     QLabel* StaticMagnetometerUnit = nullptr;
     QComboBox* PopupMagnetometerUnit = nullptr;
+    // Over the graph: the points are the previous module's, when they are.
+    QLabel* StaticCalibrationModule = nullptr;
 
     // ------------------------------------------------------------ handlers
     void PushCalibrationStart_Action();
@@ -96,6 +102,7 @@ private:
     qsizetype storedPoints() const;
     // What the tab shows of the calibration now, to be put back as it is.
     std::function<void()> shown();
+    void showPointsModule();
 
     TabServices mServices;
     LinkService& mLink;
@@ -103,6 +110,8 @@ private:
     CalibrationReport* mCalibrationReport = nullptr;
     std::unique_ptr<CalibrationTrace> mCalibrationTrace;  // the graph's line, kept drawn
     std::unique_ptr<ModeSwitch> mCalibrationSwitch;
+    ModuleIdentity mPointsModule;   // the module the points came from
+    ModuleIdentity mCurrentModule;  // the module the program talks to now
     bool mTakingCalibrationBackdrop = false;
     bool mCalibrationBackdropDue = false;
     qint64 mCalibrationBackdropLook = 0;  // palette the backdrop was taken with

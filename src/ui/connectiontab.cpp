@@ -272,11 +272,25 @@ void ConnectionTab::moduleRateRead(QByteArrayView row)
 void ConnectionTab::boardInfoRead(const QString& text)
 {
     StaticDravikInfo->setText(text);
+    mAnswering.boardInfo = text;
 }
 
 void ConnectionTab::moduleInfoRead(const QString& text)
 {
     StaticModuleInfo->setText(text);
+    mAnswering.moduleInfo = text;
+}
+
+void ConnectionTab::moduleIdentified()
+{
+    // Only the configuration read's reply says who answered: an "$id=" at another
+    // time (typed on the Line tab) finds no texts read on this link.
+    if (mAnswering.boardInfo.isEmpty() && mAnswering.moduleInfo.isEmpty()) return;
+    mAnswering.id = mLink.mModuleID;
+    const ModuleIdentity before = mIdentity.current();
+    const QString port = mLink.SerPort ? mLink.SerPort->name() : mSerialPortName;
+    if (const QString line = mIdentity.identified(port, mAnswering); !line.isEmpty()) mServices.log(line);
+    if (mIdentity.current() != before && mHooks.moduleIs) mHooks.moduleIs(mIdentity.current());
 }
 
 void ConnectionTab::setModuleControlsEnabled(bool enabled)
@@ -442,6 +456,8 @@ void ConnectionTab::TryOpenSerialAndConnect()
             PopupSerialPort->setCurrentIndex(mSerialPort);
         }
         mLostPortName.clear();
+        mOpenHardware = mLink.SerPort->hardwareIdentity();
+        mIdentity.linkOpened();
         // Whichever module answers is read afresh, so that the header and the settings
         // shown are its own.
         mLink.mReadConfiguration = true;
@@ -468,6 +484,7 @@ void ConnectionTab::SerPort_Lost(const QString&)
     // Listed, shown and awaited until it comes back or another port is chosen.
     mLostPortName = port->name();
     mLostPort = port;
+    mLostPortHardware = mOpenHardware;
     mReconnectPacer.lost(ticks());
     if (!TimerPortWatch->isActive()) TimerPortWatch->start(kLostPortLookMs);  // looked for every second while awaited
     UpdateLinkControls();
@@ -486,12 +503,18 @@ void ConnectionTab::TimerSilentPort_Action()
     // Only the halt after opening is meant: a search waits in its own way.
     if (mLink.mConnected || !mLink.LinkIsLive() || mModuleFinder->searching()) return;
     StaticFindModule->setText(serial::silentPortText(mLink.mBaudRate));
+    // Nobody answers where a module did: what was collected is no longer the
+    // module's on the line.
+    const ModuleIdentity before = mIdentity.current();
+    if (const QString line = mIdentity.silent(mLink.SerPort->name()); !line.isEmpty()) mServices.log(line);
+    if (mIdentity.current() != before && mHooks.moduleIs) mHooks.moduleIs(mIdentity.current());
 }
 
 void ConnectionTab::ClearModuleIdentity()
 {
     StaticDravikInfo->clear();
     StaticModuleInfo->clear();
+    mAnswering = {};
 }
 
 void ConnectionTab::UpdateLinkControls()
@@ -686,11 +709,54 @@ void ConnectionTab::ReconnectReturnedPort()
     // later) is waited for without counting as a try.
     if (row < 0 || !serial::mayOpen(lost->devicePath())) return;
     if (!mReconnectPacer.shouldTry(ticks())) return;
+    // Only the device that was lost is talked to by itself: another adapter or module
+    // may have taken the name.
+    const QString device = lost->hardwareIdentity();
+    if (!device.isEmpty() && !mLostPortHardware.isEmpty() && device != mLostPortHardware) {
+        mLostPortName.clear();
+        UpdateLinkControls();
+        mServices.log(QStringLiteral("Serial port %1 is back as another device (%2; was %3): not reconnecting. "
+                                     "Press Connect to use it.")
+                          .arg(lost->name(), device, mLostPortHardware));
+        return;
+    }
+    if (device.isEmpty() || mLostPortHardware.isEmpty()) {
+        ReopenWithoutTalking(row);
+        return;
+    }
     mSerialPort = row;
     mSerialPortName = mLostPortName;
     mServices.log(QStringLiteral("Serial port %1 is back: reconnecting").arg(mLostPortName));
     // As "Connect": a fresh receive buffer and a new configuration read.
     PushButton1_Action();
+}
+
+void ConnectionTab::ReopenWithoutTalking(int row)
+{
+    SerialPort* port = mLostPort;
+    const QString name = mLostPortName;
+    mLostPortName.clear();
+    // Whoever holds the path now must not be a terminal of someone's.
+    if (const QString problem = serial::devicePathProblem(port->devicePath()); !problem.isEmpty()) {
+        UpdateLinkControls();
+        mServices.log(QStringLiteral("Serial port %1 is back, but not reopened: %2").arg(name, problem));
+        return;
+    }
+    mSerialPort = row;
+    mSerialPortName = name;
+    mLink.mInputStr.clear();
+    ClearModuleIdentity();
+    // Open, but not live: what arrives is dropped and nothing is sent until Connect.
+    mLink.OpenSerialPort(port, mLink.mBaudRate);
+    mLink.mSerialPortAvailable = false;
+    {
+        const QSignalBlocker blocker(PopupSerialPort);
+        PopupSerialPort->setCurrentIndex(row);
+    }
+    UpdateLinkControls();
+    mServices.log(QStringLiteral("Serial port %1 is back, but another device may have taken its path: "
+                                 "nothing is sent until you press Connect.")
+                      .arg(name));
 }
 
 void ConnectionTab::ChooseDevicePath()

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "../link/identitywatch.h"
 #include "../link/reconnectpacer.h"
 #include "../prefs/preferences.h"
 #include "tabservices.h"
@@ -37,6 +38,9 @@ public:
         std::function<void(bool enabled)> moduleControls;
         // The port or the computer's rate changed: the preferences file is written.
         std::function<void()> savePreferences;
+        // Who the program talks to now changed (another module answered, or none did):
+        // the tabs mark what they collected from another as the previous module's.
+        std::function<void(const ModuleIdentity& now)> moduleIs;
     };
     ConnectionTab(QWidget* page, const TabServices& services, PortCatalog* ports, Hooks hooks,
                   QObject* parent = nullptr);
@@ -60,6 +64,13 @@ public:
     void moduleRateRead(QByteArrayView row);
     void boardInfoRead(const QString& text);
     void moduleInfoRead(const QString& text);
+    // The identity reply completed who answered: compared with the module last known.
+    void moduleIdentified();
+    // The module the program talks to now (empty before any answered, or after a
+    // reopened port stayed silent).
+    const ModuleIdentity& currentModule() const { return mIdentity.current(); }
+    // The module that answered when the program last ran.
+    void rememberModule(const ModuleIdentity& last) { mIdentity.remember(last); }
     void setModuleControlsEnabled(bool enabled);
     // The module's identity as the header shows it, for a report.
     QString identity() const;
@@ -81,6 +92,9 @@ public:
     // The port of that name that was lost (ports may share a name); it counts only
     // while mLostPortName names it.
     SerialPort* mLostPort = nullptr;
+    // The device behind the lost port when it was opened (SerialPort::hardwareIdentity):
+    // it is reconnected by itself only when the device back under its name is this one.
+    QString mLostPortHardware;
     ReconnectPacer mReconnectPacer;
 
     // ------------------------------------------------------------ controls
@@ -151,6 +165,9 @@ public:
     // The port row whose device is the one at path (by device number), -1 for none.
     int RowOfDevice(const QString& path);
     void ReconnectReturnedPort();
+    // A port back under its name that cannot be told from another device (a path the
+    // user named): opened, but nothing is sent or acted on until the user presses Connect.
+    void ReopenWithoutTalking(int row);
 
     ModuleFinder* moduleFinder() const { return mModuleFinder; }
     // The rows of PopupSerialPort that are ports (after them: the device-path entry).
@@ -183,6 +200,10 @@ private:
     std::unique_ptr<ModuleValues> mModuleValues;
     QStringList mPresentPorts;  // the catalog's ports at the last look
     QStringList mPortRows;      // the port rows of PopupSerialPort
+    // Who answered on this link so far, and who answered on the links before.
+    ModuleIdentity mAnswering;
+    IdentityWatch mIdentity;
+    QString mOpenHardware;  // the open port's device, when it was opened
     // Set by reading the preferences: the "PORTNAME:" line, when the file has one.
     std::optional<QString> mStoredPortName;
 };

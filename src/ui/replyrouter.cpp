@@ -19,6 +19,7 @@ void ReplyRouter::moduleIdentified(bool module20)
 {
     t.calibration->moduleIdentified(module20);
     t.configuration->moduleIdentified(module20);
+    t.connection->moduleIdentified();
 }
 
 void ReplyRouter::settingRead(wire::Reply reply, QByteArrayView value)

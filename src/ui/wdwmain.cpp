@@ -13,6 +13,7 @@
 
 #include "../link/linkservice.h"
 #include "../link/linetap.h"
+#include "../prefs/modulefile.h"
 #include "../readings/dataloggertab.h"
 #include "../readings/headingswing.h"
 #include "../readings/systemlogtab.h"
@@ -125,6 +126,16 @@ void WdwMain::CreateTabs()
     connection.endModes = [this] { EndModesOnLinkChange(); };
     connection.moduleControls = [this](bool enabled) { ModuleControls(enabled); };
     connection.savePreferences = [this] { UpdatePreferenceFile(); };
+    connection.moduleIs = [this](const ModuleIdentity& now) {
+        mCalibration->moduleIs(now);
+        mDataLogger->moduleIs(now);
+        // Kept for the next run's first link. Only a convenience: a folder that
+        // cannot take it costs the comparison at the next start, nothing else.
+        if (!now.isEmpty() && now != mSavedModule) {
+            mSavedModule = now;
+            prefs::writeModule(mEnv.preferencesFolder, now);
+        }
+    };
     mConnection = new ConnectionTab(tabPage(0), services, mEnv.ports, std::move(connection), this);
     mConfiguration = new ConfigurationTab(tabPage(1), services, mEnv.preferencesFolder, this);
     const auto singleCharacterHalt = [this] { return mConfiguration->singleCharacterHalt(); };

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "../link/clock.h"
+#include "../link/moduleidentity.h"
 #include "../link/serialport.h"
 #include "../readings/view3d.h"
 #include "prompter.h"
@@ -146,6 +147,8 @@ private:
     HeadingSwing* mHeadingSwing = nullptr;  // the "Accuracy" tab
     LineTab* mLineTab = nullptr;
     PaintPacer* mPaintPacer = nullptr;
+    // The module kept for the next run (its own file beside the preferences).
+    ModuleIdentity mSavedModule;
     bool mCloseAllowed = false;
     bool mClosed = false;
     // One container per tab of TabMain, over the tab panel.

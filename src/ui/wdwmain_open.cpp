@@ -2,6 +2,7 @@
 // to the Connection tab, the display settings to the Test and Data Logger tabs.
 
 #include "../link/linkservice.h"
+#include "../prefs/modulefile.h"
 #include "../prefs/preferences.h"
 #include "../prefs/preferencesstore.h"
 #include "../readings/dataloggertab.h"
@@ -15,6 +16,8 @@ void WdwMain::WdwMain_Open()
     mConnection->beginOpen();
     NewSystemLogEvent(QStringLiteral("Checking preference file"));
     const PreferencesFile file = ReadPreferenceFile(true);
+    mSavedModule = prefs::readModule(mEnv.preferencesFolder);
+    mConnection->rememberModule(mSavedModule);
     mConnection->finishOpen(file == PreferencesFile::Read, file == PreferencesFile::Missing);
 
     mCalibration->mUserCalDataCount = 0;

@@ -92,6 +92,25 @@ std::unique_ptr<SerialPort> makeRealPort(const QString& name, const QString& loc
     return std::make_unique<QtSerialPort>(name, location);
 }
 
+// A USB adapter as the system describes it: the test says which adapter is behind
+// the device now (its serial number), as sysfs would.
+class AdapterPort : public QtSerialPort {
+public:
+    AdapterPort(const QString& name, const QString& location, std::shared_ptr<QString> adapter)
+        : QtSerialPort(name, location), mAdapter(std::move(adapter)) {}
+    QString hardwareIdentity() const override { return *mAdapter; }
+
+private:
+    std::shared_ptr<QString> mAdapter;
+};
+
+PortList::Maker adapterMaker(std::shared_ptr<QString> adapter)
+{
+    return [adapter](const QString& name, const QString& location) -> std::unique_ptr<SerialPort> {
+        return std::make_unique<AdapterPort>(name, location, adapter);
+    };
+}
+
 // The window over the real backend with the given pseudo-terminals listed as the
 // system's ports (named as given), device paths opened through the backend too, and
 // no stored port: nothing is open.
@@ -120,10 +139,11 @@ struct LockedTerminal {
 
 // The window open on the port at `link` (a device path the user chose before), the
 // "h" of the opening read; then the far end hangs up and the port is lost.
-WdwMain* openThenLose(WindowFixture& f, PseudoTerminal& pty, const QString& link)
+WdwMain* openThenLose(WindowFixture& f, PseudoTerminal& pty, const QString& link,
+                      const PortList::Maker& maker = makeRealPort)
 {
     if (!relink(link, pty.slavePath)) return nullptr;
-    f.ports.watchSystem({}, makeRealPort);
+    f.ports.watchSystem({}, maker);
     f.writePrefs("SERIALPORT:0\nBAUDRATE:8\nPORTNAME:" + link.toUtf8() + "\n");
     WdwMain& w = f.open();
     w.connectionTab()->TimerPortWatch->stop();  // the test looks when it wants to
@@ -185,6 +205,8 @@ private slots:
     void longDevicePathOpens();
     void deviceThatCannotOpenSaysWhy();
     void quickReturnReconnects();
+    void anotherAdapterUnderTheNameIsNotTalkedTo();
+    void pathBackIsOpenedButNotTalkedTo();
     void quickReturnThatFailsIsNotHammered();
     void ofTwoSameNamedPortsTheLostOneReconnects();
     void anyDevicePathRememberedExactly();
@@ -671,7 +693,7 @@ void TestQtSerialPort::quickReturnReconnects()
     QVERIFY(before.ok() && after.ok());
     WindowFixture f;
     const QString link = f.scratch.filePath("usb-Dravik_board-if00");
-    WdwMain* w = openThenLose(f, before, link);
+    WdwMain* w = openThenLose(f, before, link, adapterMaker(std::make_shared<QString>("usb 0403:6001 serial A1")));
     QVERIFY(w);
     QVERIFY(relink(link, after.slavePath));
     const int lines = int(f.logEvents().size());
@@ -689,6 +711,68 @@ void TestQtSerialPort::quickReturnReconnects()
     QCOMPARE(f.logEvents().size(), lines + 2);
 }
 
+// Another adapter (or a module on one) has taken the lost port's name: nothing is
+// written to it by itself; the log says which device is there, and Connect talks to it.
+void TestQtSerialPort::anotherAdapterUnderTheNameIsNotTalkedTo()
+{
+    PseudoTerminal before;
+    PseudoTerminal after;
+    QVERIFY(before.ok() && after.ok());
+    WindowFixture f;
+    const QString link = f.scratch.filePath("ttyUSB0");
+    auto adapter = std::make_shared<QString>("usb 0403:6001 serial A1");
+    WdwMain* w = openThenLose(f, before, link, adapterMaker(adapter));
+    QVERIFY(w);
+    *adapter = "usb 0403:6001 serial B2";
+    QVERIFY(relink(link, after.slavePath));
+    const int lines = int(f.logEvents().size());
+    w->connectionTab()->TimerPortWatch_Action();
+    QCOMPARE(f.logEvents().mid(lines),
+             QStringList{"Serial port " + link + " is back as another device (usb 0403:6001 serial B2; was "
+                         "usb 0403:6001 serial A1): not reconnecting. Press Connect to use it."});
+    QCOMPARE(after.readMaster(1, 200), QByteArray());
+    QCOMPARE(w->link()->mSerialPortAvailable, false);
+    QCOMPARE(w->connectionTab()->mLostPortName, QString());
+    // No longer awaited: later looks leave it alone.
+    w->connectionTab()->TimerPortWatch_Action();
+    QCOMPARE(f.logEvents().size(), lines + 1);
+    w->connectionTab()->PushButton1->click();
+    QCOMPARE(after.readMaster(2), QByteArray("h\r"));
+}
+
+// A path the user named cannot tell one device from another: back under its name, it
+// is opened, but nothing is written to it and nothing it says is acted on until Connect.
+void TestQtSerialPort::pathBackIsOpenedButNotTalkedTo()
+{
+    PseudoTerminal before;
+    PseudoTerminal after;
+    QVERIFY(before.ok() && after.ok());
+    WindowFixture f;
+    const QString link = f.scratch.filePath("module");
+    WdwMain* w = openThenLose(f, before, link);
+    QVERIFY(w);
+    QVERIFY(relink(link, after.slavePath));
+    const int lines = int(f.logEvents().size());
+    w->connectionTab()->TimerPortWatch_Action();
+    QCOMPARE(f.logEvents().mid(lines),
+             QStringList{"Serial port " + link + " is back, but another device may have taken its path: "
+                         "nothing is sent until you press Connect."});
+    QVERIFY(w->link()->SerPort && w->link()->SerPort->isOpen());
+    QCOMPARE(w->connectionTab()->PopupSerialPort->currentText(), link);
+    QVERIFY(w->connectionTab()->PushButton1->isEnabled());
+    QVERIFY(after.writeMaster("$h*\r\n"));
+    QTest::qWait(100);
+    QCOMPARE(w->link()->mConnected, false);
+    QCOMPARE(w->link()->mInputStr, QByteArray());
+    QCOMPARE(after.readMaster(1, 200), QByteArray());
+    w->connectionTab()->TimerPortWatch_Action();
+    QCOMPARE(f.logEvents().size(), lines + 1);
+    w->connectionTab()->PushButton1->click();
+    QCOMPARE(after.readMaster(2), QByteArray("h\r"));
+    QVERIFY(after.writeMaster("$h*\r\n"));
+    QTRY_COMPARE(w->link()->mInputStr, QByteArray("$h*\r\n"));
+}
+
 // Back at once but failing to open: tried at the first look, then after waits that
 // double, not at every look; once it can be opened, the next due try reconnects.
 void TestQtSerialPort::quickReturnThatFailsIsNotHammered()
@@ -699,7 +783,7 @@ void TestQtSerialPort::quickReturnThatFailsIsNotHammered()
     WindowFixture f;
     f.clock.fixTicks(1000);
     const QString link = f.scratch.filePath("adapter");
-    WdwMain* w = openThenLose(f, before, link);
+    WdwMain* w = openThenLose(f, before, link, adapterMaker(std::make_shared<QString>("usb 0403:6001 serial A1")));
     QVERIFY(w);
     QVERIFY(relink(link, locked.slavePath));
     const QString tried = "Serial port " + link + " is back: reconnecting";
@@ -736,8 +820,8 @@ void TestQtSerialPort::ofTwoSameNamedPortsTheLostOneReconnects()
     const QString linkA = f.scratch.filePath("a");
     const QString linkB = f.scratch.filePath("b");
     QVERIFY(relink(linkA, first.slavePath) && relink(linkB, second.slavePath));
-    f.ports.add(std::make_unique<QtSerialPort>("module", linkA));
-    f.ports.add(std::make_unique<QtSerialPort>("module", linkB));
+    f.ports.add(std::make_unique<AdapterPort>("module", linkA, std::make_shared<QString>("usb 0403:6001 serial 1")));
+    f.ports.add(std::make_unique<AdapterPort>("module", linkB, std::make_shared<QString>("usb 0403:6001 serial 2")));
     WdwMain& w = f.open();
     w.connectionTab()->TimerPortWatch->stop();
     w.connectionTab()->PopupSerialPort->setCurrentIndex(1);
