@@ -142,7 +142,14 @@ void TestLineTraffic::longLinesAreOneRow()
 void TestLineTraffic::keepsOnlyTheNewestRows()
 {
     LineTraffic traffic(1000);
-    for (int i = 0; i < 250000; ++i) traffic.addReceived(QByteArray("$C") + QByteArray::number(i) + "*00\r\n", i);
+    const auto line = [](qint64 n) { return QByteArray("$C") + QByteArray::number(n) + "*00\r\n"; };
+    for (int i = 0; i < 250000; ++i) {
+        traffic.addReceived(line(i), i);
+        // The oldest kept row and the newest read right, whenever the dropped rows'
+        // bytes were given back.
+        if (traffic.row(traffic.first()).bytes != line(traffic.first()) || traffic.row(i).bytes != line(i))
+            QFAIL(qPrintable(QStringLiteral("rows wrong after row %1").arg(i)));
+    }
     QCOMPARE(traffic.end(), 250000);
     QCOMPARE(traffic.first(), 249000);
     QCOMPARE(traffic.row(249000).bytes, QByteArrayView("$C249000*00\r\n"));
@@ -150,7 +157,7 @@ void TestLineTraffic::keepsOnlyTheNewestRows()
     QCOMPARE(traffic.row(249999).gapMs, 1);
     // Every kept row, after the dropped rows' bytes were given back many times.
     for (qint64 n = traffic.first(); n < traffic.end(); ++n)
-        QCOMPARE(traffic.row(n).bytes, QByteArrayView(QByteArray("$C") + QByteArray::number(n) + "*00\r\n"));
+        QCOMPARE(traffic.row(n).bytes, QByteArrayView(line(n)));
     QCOMPARE(traffic.row(248999).bytes.size(), 0);  // dropped
     QCOMPARE(LineTraffic().capacity(), 100000);
 }

@@ -101,6 +101,8 @@ private slots:
     void leftOutCounted();
     void offTheEllipseLeftOut_data();
     void offTheEllipseLeftOut();
+    void soundPointsKept_data();
+    void soundPointsKept();
     void unreadablePointsLeftOut_data();
     void unreadablePointsLeftOut();
     void coverageOfTheKeptPointsOnly();
@@ -635,6 +637,35 @@ void TestCalibrationAnalysis::offTheEllipseLeftOut()
     QCOMPARE(r.outliers, qint64(size));
     QCOMPARE(r.points, qint64(1000));
     compareToTheModule(r);
+}
+
+void TestCalibrationAnalysis::soundPointsKept_data()
+{
+    QTest::addColumn<double>("noise");  // gauss, Gaussian, on each axis
+    QTest::addColumn<int>("offPoints"); // readings 5 % outside an exact ellipse
+    // The band is five deviations wide: noise of 5 % of the field keeps every point...
+    QTest::newRow("5 % noise") << 0.011 << 0;
+    // ...and never narrower than a tenth of the ellipse, however clean the rest.
+    QTest::newRow("a few readings 5 % off a clean ellipse") << 0.0 << 20;
+}
+
+// Nothing here lies off the bulk: no point is left out.
+void TestCalibrationAnalysis::soundPointsKept()
+{
+    QFETCH(double, noise);
+    QFETCH(int, offPoints);
+    std::mt19937 random(4);
+    std::normal_distribution<double> normal(0, noise > 0 ? noise : 1);
+    std::vector<float> x, y;
+    for (int k = 0; k < 1000; ++k) {
+        const double t = 2 * std::numbers::pi * (k + 0.5) / 1000;
+        const double reach = k % 50 == 0 && k / 50 < offPoints ? 1.05 : 1.0;
+        x.push_back(float(kCx + reach * kA * std::cos(t) + (noise > 0 ? normal(random) : 0)));
+        y.push_back(float(kCy + reach * kB * std::sin(t) + (noise > 0 ? normal(random) : 0)));
+    }
+    const Analysis r = analyse(x.data(), y.data(), qsizetype(x.size()));
+    QCOMPARE(r.outliers, qint64(0));
+    QCOMPARE(r.points, qint64(1000));
 }
 
 void TestCalibrationAnalysis::unreadablePointsLeftOut_data()
