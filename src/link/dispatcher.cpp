@@ -12,12 +12,6 @@
 #include "modulefinder.h"
 #include "wireprotocol.h"
 
-namespace {
-// An incomplete line longer than this is noise (a wrong line rate, say): it is dropped
-// so that the buffer cannot grow without bound.
-constexpr qsizetype kLongestIncompleteLine = 64 * 1024;
-}  // namespace
-
 using wire::Reply;
 
 class LineHandler {
@@ -286,7 +280,7 @@ void LinkService::TimerSerialControl_Action()
         }
     }
     mInputStr.remove(0, consumed);
-    if (mInputStr.size() > kLongestIncompleteLine) mInputStr.clear();
+    if (mInputStr.size() > wire::kLongestIncompleteLine) mInputStr.clear();
 
     // Without a complete line there is nothing to do until more bytes arrive, and the
     // arrival wakes the dispatcher (WakeDispatcher). Ticking on would find the same

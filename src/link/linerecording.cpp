@@ -1,5 +1,7 @@
 #include "linerecording.h"
 
+#include <QIODevice>
+
 namespace linerecording {
 namespace {
 constexpr char kHexDigits[] = "0123456789ABCDEF";
@@ -92,6 +94,35 @@ QByteArray eventLine(qint64 ms, LineDirection direction, QByteArrayView bytes)
     return QByteArray::number(ms) + (direction == LineDirection::ToModule ? " > " : " < ") + escaped(bytes) + '\n';
 }
 
+namespace {
+constexpr char kCutOff[] = "the last line has no end: it was cut off, and is left out";
+constexpr char kTooLong[] = "the line is longer than any a recording holds";
+
+// What one line, without its line feed, is: an event, nothing (a comment or a blank
+// line), or why it is no event. lastMs is the time of the event before it.
+struct Parsed {
+    std::optional<Event> event;
+    const char* problem = nullptr;
+};
+
+Parsed parse(QByteArrayView line, qint64 lastMs)
+{
+    if (line.endsWith('\r')) line.chop(1);  // a file that went through an editor
+    if (line.trimmed().isEmpty() || line.startsWith('#')) return {};
+    if (line.size() > kLongestLine) return {{}, kTooLong};
+    const qsizetype blank = line.indexOf(' ');
+    const std::optional<qint64> ms = blank > 0 ? decimal(line.first(blank)) : std::nullopt;
+    if (!ms) return {{}, "no time in milliseconds at the start"};
+    const QByteArrayView rest = line.sliced(blank + 1);
+    if (rest.size() < 3 || (rest[0] != '>' && rest[0] != '<') || rest[1] != ' ')
+        return {{}, "no direction (\">\" or \"<\") and blank after the time"};
+    std::optional<QByteArray> bytes = unescaped(rest.sliced(2));
+    if (!bytes) return {{}, "the bytes are not written as a recording writes them"};
+    if (*ms < lastMs) return {{}, "the time goes backwards"};
+    return {Event{*ms, rest[0] == '>' ? LineDirection::ToModule : LineDirection::FromModule, std::move(*bytes)}};
+}
+}  // namespace
+
 Reading read(QByteArrayView text)
 {
     Reading reading;
@@ -101,39 +132,63 @@ Reading read(QByteArrayView text)
         ++number;
         const qsizetype end = text.indexOf('\n');
         if (end < 0) {
-            reading.problems.append({number, QStringLiteral("the last line has no end: it was cut off, and is left out")});
+            reading.problems.append({number, QString::fromLatin1(kCutOff)});
             break;
         }
-        QByteArrayView line = text.first(end);
+        const Parsed parsed = parse(text.first(end), lastMs);
         text = text.sliced(end + 1);
-        if (line.endsWith('\r')) line.chop(1);  // a file that went through an editor
-        if (line.trimmed().isEmpty() || line.startsWith('#')) continue;
-
-        const auto problem = [&](const char* why) { reading.problems.append({number, QString::fromLatin1(why)}); };
-        const qsizetype blank = line.indexOf(' ');
-        const std::optional<qint64> ms = blank > 0 ? decimal(line.first(blank)) : std::nullopt;
-        if (!ms) {
-            problem("no time in milliseconds at the start");
-            continue;
-        }
-        const QByteArrayView rest = line.sliced(blank + 1);
-        if (rest.size() < 3 || (rest[0] != '>' && rest[0] != '<') || rest[1] != ' ') {
-            problem("no direction (\">\" or \"<\") and blank after the time");
-            continue;
-        }
-        const std::optional<QByteArray> bytes = unescaped(rest.sliced(2));
-        if (!bytes) {
-            problem("the bytes are not written as a recording writes them");
-            continue;
-        }
-        if (*ms < lastMs) {
-            problem("the time goes backwards");
-            continue;
-        }
-        lastMs = *ms;
-        reading.events.append({*ms, rest[0] == '>' ? LineDirection::ToModule : LineDirection::FromModule, *bytes});
+        if (parsed.problem) reading.problems.append({number, QString::fromLatin1(parsed.problem)});
+        if (!parsed.event) continue;
+        lastMs = parsed.event->ms;
+        reading.events.append(*parsed.event);
     }
     return reading;
+}
+
+Reader::Reader(QIODevice& device, ProblemHandler problems) : mDevice(device), mProblems(std::move(problems)) {}
+
+std::optional<Event> Reader::next()
+{
+    // Room for the longest line, its line feed and the terminating zero readLine adds.
+    if (mBuffer.size() < kLongestLine + 2) mBuffer.resize(kLongestLine + 2);
+    for (;;) {
+        const qint64 n = mDevice.readLine(mBuffer.data(), mBuffer.size());
+        if (n <= 0) return std::nullopt;
+        ++mNumber;
+        QByteArrayView line(mBuffer.constData(), n);
+        if (line.endsWith('\n')) {
+            line.chop(1);
+        } else if (mDevice.atEnd()) {
+            problem(kCutOff);
+            return std::nullopt;
+        } else {
+            // Too long for the buffer: passed over to its end without being kept.
+            qint64 more = 0;
+            while ((more = mDevice.readLine(mBuffer.data(), mBuffer.size())) > 0 && mBuffer[more - 1] != '\n') {
+            }
+            problem(kTooLong);
+            continue;
+        }
+        Parsed parsed = parse(line, mLastMs);
+        if (parsed.problem) problem(parsed.problem);
+        if (!parsed.event) continue;
+        mLastMs = parsed.event->ms;
+        return std::move(parsed.event);
+    }
+}
+
+qint64 Reader::position() const { return mDevice.pos(); }
+
+bool Reader::seek(qint64 position, qint64 lastMs)
+{
+    mLastMs = lastMs;
+    mNumber = 0;
+    return mDevice.seek(position);
+}
+
+void Reader::problem(const char* why)
+{
+    if (mProblems) mProblems({mNumber, QString::fromLatin1(why)});
 }
 
 }  // namespace linerecording

@@ -24,9 +24,12 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include "linetraffic.h"
+
+class QIODevice;
 
 namespace linerecording {
 
@@ -54,8 +57,38 @@ struct Reading {
     // Lines that were not events, each with why; none of them stopped the reading.
     QList<Problem> problems;
 };
+// Longer than any line a recording holds (a received line of the receive buffer's
+// limit, every byte escaped): a longer one is no event, and is not kept in memory.
+inline constexpr qsizetype kLongestLine = 1024 * 1024;
+
 // Reads a recording. A last line without its line feed was cut off while it was
 // written (the program ended in the middle): it is left out and said so.
 Reading read(QByteArrayView text);
+
+// Reads a recording from a device one line at a time, so that a recording of any
+// length takes the same memory. Lines that are no events are skipped, each told to
+// the problem handler (when there is one) as read() lists them.
+class Reader {
+public:
+    using ProblemHandler = std::function<void(const Problem&)>;
+    explicit Reader(QIODevice& device, ProblemHandler problems = {});
+
+    // The next event, or nothing at the end of the recording.
+    std::optional<Event> next();
+    // Where the line after the last one read starts.
+    qint64 position() const;
+    // Goes on reading at position, the start of a line after an event at lastMs (a
+    // position() seen before). Line numbers are not known after it.
+    bool seek(qint64 position, qint64 lastMs);
+
+private:
+    void problem(const char* why);
+
+    QIODevice& mDevice;
+    ProblemHandler mProblems;
+    QByteArray mBuffer;
+    int mNumber = 0;
+    qint64 mLastMs = 0;
+};
 
 }  // namespace linerecording

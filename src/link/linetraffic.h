@@ -10,6 +10,8 @@
 
 #include <deque>
 
+#include "wireprotocol.h"
+
 enum class LineDirection : quint8 {
     ToModule,    // written by the program
     FromModule,  // read from the port
@@ -21,8 +23,10 @@ public:
     // A received line that stays incomplete this long is shown as it is (a module at
     // another line rate sends noise without line ends).
     static constexpr qint64 kIncompleteLineMs = 500;
-    // ...and so is one that grows this long without an end.
-    static constexpr qsizetype kLongestRow = 1024;
+    // ...and so is one that grows this long without an end: the longest line the
+    // program takes (the receive buffer's limit, then a carriage return and line
+    // feed). A longer one is noise to the program, and is cut into rows of this length.
+    static constexpr qsizetype kLongestRow = wire::kLongestIncompleteLine + 2;
 
     struct Row {
         qint64 timeMs = 0;  // when its first byte was seen, milliseconds since the epoch

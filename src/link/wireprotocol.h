@@ -10,6 +10,10 @@
 
 namespace wire {
 
+// The receive buffer's limit: an incomplete line longer than this is noise (a wrong
+// line rate, say), dropped so that the buffer cannot grow without bound.
+inline constexpr qsizetype kLongestIncompleteLine = 64 * 1024;
+
 // Length of the complete line at the front of buffer: everything up to and including
 // the first carriage return, plus a line feed directly after it. 0 when the buffer
 // holds no carriage return (the rest is an incomplete line).

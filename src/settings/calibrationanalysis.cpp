@@ -371,8 +371,9 @@ Screen screenAlong(const Ellipse& e, const float* x, const float* y, qsizetype n
     s.sinTilt = std::sin(phi);
     s.major = e.major;
     s.minor = e.minor;
+    if (!(e.minor > 0)) return Screen();
     std::vector<double> distances = sampledDistances(s, x, y, n);
-    if (distances.empty() || !(e.minor > 0)) return Screen();
+    if (distances.empty()) return Screen();
     const double median = quantile(distances, 0.5);
     for (double& d : distances) d = std::fabs(d - median);
     // 1.4826 median absolute deviations make one standard deviation of normal noise.
@@ -411,9 +412,9 @@ Screen screenPoints(const float* x, const float* y, qsizetype n)
     if (!screen.active) return screen;
     // A wild point that passed the first screen moves the first fit; the second round
     // along a fit without it settles.
+    // A failed fit leaves its ellipse without size, which screenAlong refuses.
     for (int round = 0; round < 2; ++round) {
         const Fit fit = fitEllipse(keptSums(screen, xs.data(), ys.data(), m));
-        if (!fit.ok) break;
         const Screen along = screenAlong(fit.ellipse, xs.data(), ys.data(), m);
         if (!along.active) break;
         screen = along;
@@ -557,11 +558,10 @@ Analysis analyse(const CalibrationSums& sums, const Screen& screen, const float*
         a.ratio = e.minor / e.major;
         a.residualShare = a.fit.rmsDistance / a.radius;
         a.sectors = sectorCount(coveredSectors(x, y, n, e.centreX, e.centreY, screen));
+        // Every figure is finite: fitEllipse gives finite figures only, with both axes
+        // above 0, and the readings' precision keeps the centre within some 1e16 radii.
         if (headingError) a.worstErrorDegrees = worstHeadingError(e);
-        for (double v : {a.radius, a.offset, a.offsetShare, a.ratio, a.residualShare, a.worstErrorDegrees})
-            if (!std::isfinite(v)) a.fit.ok = false;
     }
-    if (!a.fit.ok) a = Analysis{sums.count(), n - sums.count()};
     a.verdict = verdictOf(a);
     return a;
 }

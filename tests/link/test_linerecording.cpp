@@ -1,5 +1,6 @@
 // The session recording's format: escaping both ways, event lines, and reading back
 // what was written, a file cut off in the middle, and lines that are no events.
+#include <QBuffer>
 #include <QtTest>
 
 #include "link/linerecording.h"
@@ -13,11 +14,15 @@ private slots:
     void escaping();
     void badEscapes_data();
     void badEscapes();
+    void escapesEndWhereTheTextEnds_data();
+    void escapesEndWhereTheTextEnds();
     void eventLines();
     void readsWhatWasWritten();
     void cutOffLastLineIsLeftOut();
     void badLinesAreReportedAndSkipped_data();
     void badLinesAreReportedAndSkipped();
+    void readerReadsAsReadDoes();
+    void readerGoesBackToAnEvent();
 };
 
 void TestLineRecording::escaping_data()
@@ -60,6 +65,24 @@ void TestLineRecording::badEscapes()
     QVERIFY(!linerecording::unescaped(text));
 }
 
+void TestLineRecording::escapesEndWhereTheTextEnds_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("length");  // of the text; the bytes after it are not its own
+    QTest::newRow("hex digit beyond the end") << QByteArray("a\\x4F") << 4;
+    QTest::newRow("both hex digits beyond the end") << QByteArray("\\x41") << 2;
+    QTest::newRow("escaped letter beyond the end") << QByteArray("ab\\r") << 3;
+}
+
+// A text that is part of a larger buffer (a line of a file) ends where it ends: an
+// escape cut short there is no escape, whatever follows in the buffer.
+void TestLineRecording::escapesEndWhereTheTextEnds()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, length);
+    QVERIFY(!linerecording::unescaped(QByteArrayView(bytes).first(length)));
+}
+
 void TestLineRecording::eventLines()
 {
     QCOMPARE(linerecording::eventLine(0, LineDirection::ToModule, "h\r"), QByteArray("0 > h\\r\n"));
@@ -78,7 +101,8 @@ void TestLineRecording::readsWhatWasWritten()
     for (int b = 0; b < 256; ++b) all += char(b);
     events << Event{0, LineDirection::ToModule, "h\r"} << Event{12, LineDirection::FromModule, "$h*68\r\n"}
            << Event{12, LineDirection::FromModule, all} << Event{40, LineDirection::ToModule, " "}
-           << Event{99999999, LineDirection::ToModule, "h"};
+           << Event{99999999, LineDirection::ToModule, "h"}
+           << Event{999999999999999, LineDirection::FromModule, "$h*68\r\n"};  // the longest time there is
     for (const Event& e : events) file += linerecording::eventLine(e.ms, e.direction, e.bytes);
     const linerecording::Reading reading = linerecording::read(file);
     QVERIFY(reading.problems.isEmpty());
@@ -113,6 +137,8 @@ void TestLineRecording::badLinesAreReportedAndSkipped_data()
     QTest::newRow("no time") << QByteArray("> h\\r") << "no time";
     QTest::newRow("negative time") << QByteArray("-5 > h\\r") << "no time";
     QTest::newRow("time with letters") << QByteArray("12a > h\\r") << "no time";
+    QTest::newRow("time of 16 digits") << QByteArray("1000000000000000 > h\\r") << "no time";
+    QTest::newRow("time past a 64-bit number") << QByteArray("99999999999999999999 > h\\r") << "no time";
     QTest::newRow("unknown direction") << QByteArray("12 = h\\r") << "no direction";
     QTest::newRow("no blank after the direction") << QByteArray("12 >h\\r") << "no direction";
     QTest::newRow("no bytes") << QByteArray("12 > ") << "no direction";
@@ -130,6 +156,52 @@ void TestLineRecording::badLinesAreReportedAndSkipped()
     QCOMPARE(reading.problems.size(), 1);
     QCOMPARE(reading.problems[0].line, 4);
     QVERIFY2(reading.problems[0].text.contains(why), qPrintable(reading.problems[0].text));
+}
+
+// The reader of a device finds what read() finds in the same text, line numbers and
+// problems included, a line too long for any recording and a cut-off last line too.
+void TestLineRecording::readerReadsAsReadDoes()
+{
+    const QByteArray tooLong = "5 < " + QByteArray(linerecording::kLongestLine, 'x');
+    const QByteArray text = "# head\n0 > h\\r\n12 < $h*68\\r\\n\r\nnonsense\n" + tooLong + "\n\n15 > b?\\r\n" + tooLong +
+                            "yyy\n9 < $b=8*00\\r\\n\n20 < $b=8*00\\r\\n\n21 > go";
+    const linerecording::Reading whole = linerecording::read(text);
+    QCOMPARE(whole.events.size(), 4);
+    QCOMPARE(whole.problems.size(), 5);
+    QBuffer device;
+    device.setData(text);
+    QVERIFY(device.open(QIODevice::ReadOnly));
+    QList<linerecording::Problem> problems;
+    linerecording::Reader reader(device, [&](const linerecording::Problem& p) { problems << p; });
+    QList<Event> events;
+    while (std::optional<Event> e = reader.next()) events << *e;
+    QCOMPARE(events, whole.events);
+    QCOMPARE(problems.size(), whole.problems.size());
+    for (int i = 0; i < problems.size(); ++i) {
+        QCOMPARE(problems[i].line, whole.problems[i].line);
+        QCOMPARE(problems[i].text, whole.problems[i].text);
+    }
+    QVERIFY(whole.problems[1].text.contains("longer than"));
+}
+
+void TestLineRecording::readerGoesBackToAnEvent()
+{
+    const QByteArray text = "0 > h\\r\n10 < $h*68\\r\\n\n20 > b?\\r\n26 < $b=8*00\\r\\n\n40 > go\\r\n";
+    QBuffer device;
+    device.setData(text);
+    QVERIFY(device.open(QIODevice::ReadOnly));
+    linerecording::Reader reader(device);
+    QCOMPARE(reader.next()->ms, 0);
+    const qint64 afterHalt = reader.position();
+    QCOMPARE(reader.next()->ms, 10);
+    QCOMPARE(reader.next()->bytes, QByteArray("b?\r"));
+    const qint64 afterRate = reader.position();
+    while (reader.next()) {
+    }
+    QVERIFY(reader.seek(afterRate, 20));
+    QCOMPARE(reader.next()->bytes, QByteArray("$b=8*00\r\n"));
+    QVERIFY(reader.seek(afterHalt, 0));
+    QCOMPARE(reader.next()->bytes, QByteArray("$h*68\r\n"));
 }
 
 QTEST_APPLESS_MAIN(TestLineRecording)

@@ -27,6 +27,8 @@ private slots:
     void cutsReadsIntoRows_data();
     void cutsReadsIntoRows();
     void incompleteLineWaitsThenShows();
+    void longLinesAreOneRow_data();
+    void longLinesAreOneRow();
     void keepsOnlyTheNewestRows();
     void clearKeepsNumbering();
 };
@@ -52,6 +54,13 @@ void TestLineTraffic::cutsReadsIntoRows_data()
         << QStringList{"< $C1@10", "> h@30", "< 2*00\r\n@31"} << QStringList{"10+0 < $C1", "30+20 > h", "31+1 < 2*00\r\n"};
     QTest::newRow("single-character halt, then its carriage return")
         << QStringList{"> h@0", "> \r@0", "> ec=e\r@1"} << QStringList{"0+0 > h", "0+0 > \r", "1+1 > ec=e\r"};
+    // Only a line that ended its read with a carriage return waits for a line feed.
+    QTest::newRow("a line feed after a whole line is a line of its own")
+        << QStringList{"< $h*68\r\n@10", "< \n@20", "> x@30"} << QStringList{"10+0 < $h*68\r\n", "20+10 < \n", "30+10 > x"};
+    QTest::newRow("a line feed after a command is the module's")
+        << QStringList{"> h\r@0", "< \n$h*68\r\n@5"} << QStringList{"0+0 > h\r", "5+5 < \n$h*68\r\n"};
+    QTest::newRow("the clock set back: no negative gap")
+        << QStringList{"< a\r\n@100", "> b\r@40", "< c\r\n@45"} << QStringList{"100+0 < a\r\n", "40+0 > b\r", "45+5 < c\r\n"};
 }
 
 void TestLineTraffic::cutsReadsIntoRows()
@@ -87,15 +96,68 @@ void TestLineTraffic::incompleteLineWaitsThenShows()
     QCOMPARE(traffic.row(traffic.end() - 1).bytes.size(), LineTraffic::kLongestRow);
 }
 
+void TestLineTraffic::longLinesAreOneRow_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qsizetype>("readSize");  // the bytes come in reads of this size
+    QTest::addColumn<QList<qsizetype>>("rows");  // their lengths
+    QTest::addColumn<qsizetype>("waiting");      // bytes of an incomplete line left
+    const qsizetype longest = 64 * 1024 + 2;    // the receive buffer's 64 KiB, CR and LF
+    QCOMPARE(LineTraffic::kLongestRow, longest);
+    const QByteArray fiveKiB = "$" + QByteArray(5 * 1024, 'x') + "*00\r\n";
+    QTest::newRow("5 KiB in one read") << fiveKiB << fiveKiB.size() << QList<qsizetype>{fiveKiB.size()} << qsizetype(0);
+    QTest::newRow("5 KiB in 4 KiB reads") << fiveKiB << qsizetype(4096) << QList<qsizetype>{fiveKiB.size()} << qsizetype(0);
+    QTest::newRow("5 KiB a byte at a time") << fiveKiB << qsizetype(1) << QList<qsizetype>{fiveKiB.size()} << qsizetype(0);
+    const QByteArray longest64 = QByteArray(64 * 1024, 'y') + "\r\n";
+    QTest::newRow("the longest line the program takes")
+        << longest64 << qsizetype(4096) << QList<qsizetype>{longest} << qsizetype(0);
+    QTest::newRow("noise of exactly the longest row is shown at once")
+        << QByteArray(longest, 'z') << qsizetype(4096) << QList<qsizetype>{longest} << qsizetype(0);
+    QTest::newRow("longer noise is cut at the longest row")
+        << QByteArray(2 * longest + 10, 'z') << qsizetype(4096) << QList<qsizetype>{longest, longest} << qsizetype(10);
+}
+
+// A received line is one row whatever its length, up to what the program takes as a line.
+void TestLineTraffic::longLinesAreOneRow()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(qsizetype, readSize);
+    QFETCH(QList<qsizetype>, rows);
+    QFETCH(qsizetype, waiting);
+    LineTraffic traffic;
+    for (qsizetype at = 0; at < bytes.size(); at += readSize) traffic.addReceived(QByteArrayView(bytes).sliced(at, qMin(readSize, bytes.size() - at)), 10);
+    QList<qsizetype> lengths;
+    QByteArray joined;
+    for (qint64 n = traffic.first(); n < traffic.end(); ++n) {
+        lengths << traffic.row(n).bytes.size();
+        joined += traffic.row(n).bytes.toByteArray();
+    }
+    QCOMPARE(lengths, rows);
+    QCOMPARE(traffic.hasIncompleteLine(), waiting > 0);
+    traffic.closeIncompleteLine(10, true);
+    QCOMPARE(traffic.row(traffic.end() - 1).bytes.size(), waiting > 0 ? waiting : rows.last());
+    QCOMPARE(joined + (waiting > 0 ? traffic.row(traffic.end() - 1).bytes.toByteArray() : QByteArray()), bytes);
+}
+
 void TestLineTraffic::keepsOnlyTheNewestRows()
 {
     LineTraffic traffic(1000);
-    for (int i = 0; i < 250000; ++i) traffic.addReceived(QByteArray("$C") + QByteArray::number(i) + "*00\r\n", i);
+    const auto line = [](qint64 n) { return QByteArray("$C") + QByteArray::number(n) + "*00\r\n"; };
+    for (int i = 0; i < 250000; ++i) {
+        traffic.addReceived(line(i), i);
+        // The oldest kept row and the newest read right, whenever the dropped rows'
+        // bytes were given back.
+        if (traffic.row(traffic.first()).bytes != line(traffic.first()) || traffic.row(i).bytes != line(i))
+            QFAIL(qPrintable(QStringLiteral("rows wrong after row %1").arg(i)));
+    }
     QCOMPARE(traffic.end(), 250000);
     QCOMPARE(traffic.first(), 249000);
     QCOMPARE(traffic.row(249000).bytes, QByteArrayView("$C249000*00\r\n"));
     QCOMPARE(traffic.row(249999).bytes, QByteArrayView("$C249999*00\r\n"));
     QCOMPARE(traffic.row(249999).gapMs, 1);
+    // Every kept row, after the dropped rows' bytes were given back many times.
+    for (qint64 n = traffic.first(); n < traffic.end(); ++n)
+        QCOMPARE(traffic.row(n).bytes, QByteArrayView(line(n)));
     QCOMPARE(traffic.row(248999).bytes.size(), 0);  // dropped
     QCOMPARE(LineTraffic().capacity(), 100000);
 }
@@ -110,6 +172,12 @@ void TestLineTraffic::clearKeepsNumbering()
     QCOMPARE(traffic.end(), 2);
     traffic.addSent("id?\r", 5);
     QCOMPARE(rowsOf(traffic), QStringList{"5+4 > id?\r"});
+    // A line that ended its read with a carriage return waits for its line feed; once
+    // it is cleared away, a line feed starts the next line.
+    traffic.addReceived("$h*68\r", 6);
+    traffic.clear();
+    traffic.addReceived("\n$b=8*00\r\n", 7);
+    QCOMPARE(rowsOf(traffic), QStringList{"7+1 < \n$b=8*00\r\n"});
 }
 
 QTEST_APPLESS_MAIN(TestLineTraffic)

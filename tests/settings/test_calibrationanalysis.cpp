@@ -99,6 +99,15 @@ private slots:
     void wildPointsLeftOut_data();
     void wildPointsLeftOut();
     void leftOutCounted();
+    void offTheEllipseLeftOut_data();
+    void offTheEllipseLeftOut();
+    void soundPointsKept_data();
+    void soundPointsKept();
+    void unreadablePointsLeftOut_data();
+    void unreadablePointsLeftOut();
+    void coverageOfTheKeptPointsOnly();
+    void runningScreenWhileCollecting();
+    void runningAnalysisScreensAfreshAtStop();
 };
 
 void TestCalibrationAnalysis::exactEllipse_data()
@@ -568,6 +577,197 @@ void TestCalibrationAnalysis::leftOutCounted()
                                            "circle.\n1 unreadable sentence ignored"));
     // Stopped: the count alone; the coverage is said once, in the result.
     QCOMPARE(stoppedText(a), QStringLiteral("4 points collected"));
+}
+
+namespace {
+// The simulated module's ellipse: hard iron 0.06, -0.04 gauss, X 0.22, Y 0.85 of it.
+constexpr double kCx = 0.06, kCy = -0.04, kA = 0.22, kB = 0.22 * 0.85;
+
+// n points round the module's ellipse, each axis with uniform noise of +-noise.
+void moduleCircle(std::vector<float>& x, std::vector<float>& y, int n, double noise, std::mt19937& random)
+{
+    std::uniform_real_distribution<double> unit(-1, 1);
+    for (int k = 0; k < n; ++k) {
+        const double t = 2 * std::numbers::pi * (k + 0.5) / n;
+        x.push_back(float(kCx + kA * std::cos(t) + noise * unit(random)));
+        y.push_back(float(kCy + kB * std::sin(t) + noise * unit(random)));
+    }
+}
+
+void compareToTheModule(const Analysis& r)
+{
+    QVERIFY(r.enoughData());
+    QVERIFY2(std::hypot(r.fit.ellipse.centreX - kCx, r.fit.ellipse.centreY - kCy) < 5e-4,
+             qPrintable(QStringLiteral("centre %1, %2").arg(r.fit.ellipse.centreX).arg(r.fit.ellipse.centreY)));
+    QVERIFY2(std::fabs(r.ratio / 0.85 - 1) < 0.005, qPrintable(QString::number(r.ratio)));
+}
+}  // namespace
+
+void TestCalibrationAnalysis::offTheEllipseLeftOut_data()
+{
+    QTest::addColumn<double>("reach");  // of the cluster from the centre along X, in semi-axes
+    QTest::addColumn<int>("size");
+    // Round the median alone, points inside the circle are in the bulk: only the band
+    // along the ellipse leaves them out.
+    QTest::newRow("readings at the centre") << 0.0 << 50;
+    QTest::newRow("readings half way out") << 0.5 << 50;
+    // Close outside, a cluster pulls the first fit so far that one screen along it
+    // keeps part of it; the second, along a fit without most of it, leaves it all out.
+    QTest::newRow("6.5 % held at 1.2 semi-axes") << 1.2 << 65;
+    QTest::newRow("6 % held at 1.3 semi-axes") << 1.3 << 60;
+    QTest::newRow("4 % held at 1.4 semi-axes") << 1.4 << 40;
+    QTest::newRow("2 % held at 2 semi-axes") << 2.0 << 20;
+}
+
+// 1000 readings round the module's ellipse and a cluster of readings off it (a module
+// held still near iron, say): the cluster is left out whole, the ellipse found.
+void TestCalibrationAnalysis::offTheEllipseLeftOut()
+{
+    QFETCH(double, reach);
+    QFETCH(int, size);
+    std::mt19937 random(1);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    std::vector<float> x, y;
+    moduleCircle(x, y, 1000, 0.002, random);
+    for (int k = 0; k < size; ++k) {
+        x.push_back(float(kCx + reach * kA + 0.002 * unit(random)));
+        y.push_back(float(kCy + 0.002 * unit(random)));
+    }
+    const Analysis r = analyse(x.data(), y.data(), qsizetype(x.size()));
+    QCOMPARE(r.outliers, qint64(size));
+    QCOMPARE(r.points, qint64(1000));
+    compareToTheModule(r);
+}
+
+void TestCalibrationAnalysis::soundPointsKept_data()
+{
+    QTest::addColumn<double>("noise");  // gauss, Gaussian, on each axis
+    QTest::addColumn<int>("offPoints"); // readings 5 % outside an exact ellipse
+    // The band is five deviations wide: noise of 5 % of the field keeps every point...
+    QTest::newRow("5 % noise") << 0.011 << 0;
+    // ...and never narrower than a tenth of the ellipse, however clean the rest.
+    QTest::newRow("a few readings 5 % off a clean ellipse") << 0.0 << 20;
+}
+
+// Nothing here lies off the bulk: no point is left out.
+void TestCalibrationAnalysis::soundPointsKept()
+{
+    QFETCH(double, noise);
+    QFETCH(int, offPoints);
+    std::mt19937 random(4);
+    std::normal_distribution<double> normal(0, noise > 0 ? noise : 1);
+    std::vector<float> x, y;
+    for (int k = 0; k < 1000; ++k) {
+        const double t = 2 * std::numbers::pi * (k + 0.5) / 1000;
+        const double reach = k % 50 == 0 && k / 50 < offPoints ? 1.05 : 1.0;
+        x.push_back(float(kCx + reach * kA * std::cos(t) + (noise > 0 ? normal(random) : 0)));
+        y.push_back(float(kCy + reach * kB * std::sin(t) + (noise > 0 ? normal(random) : 0)));
+    }
+    const Analysis r = analyse(x.data(), y.data(), qsizetype(x.size()));
+    QCOMPARE(r.outliers, qint64(0));
+    QCOMPARE(r.points, qint64(1000));
+}
+
+void TestCalibrationAnalysis::unreadablePointsLeftOut_data()
+{
+    QTest::addColumn<double>("x");
+    QTest::addColumn<double>("y");
+    QTest::newRow("not a number") << std::nan("") << std::nan("");
+    QTest::newRow("X not a number") << std::nan("") << 0.1;
+    QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << -std::numeric_limits<double>::infinity();
+    QTest::newRow("beyond any magnetometer") << 1e30 << -1e30;
+}
+
+// As many unreadable points as sound ones, one after each: the screen works out the
+// bulk from the sound ones alone.
+void TestCalibrationAnalysis::unreadablePointsLeftOut()
+{
+    QFETCH(double, x);
+    QFETCH(double, y);
+    std::mt19937 random(2);
+    std::vector<float> sx, sy, px, py;
+    moduleCircle(sx, sy, 1000, 0, random);
+    for (size_t k = 0; k < sx.size(); ++k) {
+        px.push_back(sx[k]);
+        py.push_back(sy[k]);
+        px.push_back(float(x));
+        py.push_back(float(y));
+    }
+    const Analysis r = analyse(px.data(), py.data(), qsizetype(px.size()));
+    QCOMPARE(r.points, qint64(1000));
+    QCOMPARE(r.outliers, qint64(1000));
+    QCOMPARE(r.sectors, kSectors);
+    compareToTheModule(r);
+}
+
+// Half a turn of readings and far wild ones in the other half: the coverage is the
+// half turn's 18 sectors (0 to 180 degrees round the centre), the wild ones count for none.
+void TestCalibrationAnalysis::coverageOfTheKeptPointsOnly()
+{
+    std::vector<float> x, y;
+    for (int k = 0; k < 500; ++k) {
+        const double t = std::numbers::pi * (k + 0.5) / 500;
+        x.push_back(float(kCx + kA * std::cos(t)));
+        y.push_back(float(kCy + kB * std::sin(t)));
+    }
+    for (int k = 0; k < 12; ++k) {
+        const double t = (185 + 15 * k) * std::numbers::pi / 180;
+        x.push_back(float(kCx + 5 * std::cos(t)));
+        y.push_back(float(kCy + 5 * std::sin(t)));
+    }
+    const Analysis r = analyse(x.data(), y.data(), qsizetype(x.size()));
+    QCOMPARE(r.outliers, qint64(12));
+    QCOMPARE(r.sectors, 18);
+    QCOMPARE(r.verdict, Verdict::TooLittleCovered);
+}
+
+// Collecting, the running analysis leaves wild points out as they come (one in twenty
+// here, up to 1e11 gauss out), not only once stopped.
+void TestCalibrationAnalysis::runningScreenWhileCollecting()
+{
+    std::mt19937 random(9);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    std::vector<float> cx, cy, x, y;
+    moduleCircle(cx, cy, 200, 0, random);
+    for (size_t k = 0; k < cx.size(); ++k) {
+        x.push_back(cx[k]);
+        y.push_back(cy[k]);
+        if (k % 20 == 10) {
+            x.push_back(float(kCx + 1e11 * unit(random)));
+            y.push_back(float(kCy + 1e11 * unit(random)));
+        }
+    }
+    RunningAnalysis running;
+    Analysis r;
+    for (qsizetype n = 1; n <= qsizetype(x.size()); ++n) r = running.analyse(x.data(), y.data(), n, false);
+    QCOMPARE(r.outliers, qint64(10));
+    QCOMPARE(r.sectors, kSectors);
+    compareToTheModule(r);
+}
+
+// The module held still for 108 readings, then turned for 26: the screen of the first
+// readings knows only the still ones, and would leave the turn out. At Stop the screen
+// is worked out afresh: the result is the analysis of all the points.
+void TestCalibrationAnalysis::runningAnalysisScreensAfreshAtStop()
+{
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    std::vector<float> x, y;
+    for (int k = 0; k < 108; ++k) {
+        x.push_back(float(kCx + kA * std::cos(0.3) + 0.002 * unit(random)));
+        y.push_back(float(kCy + kB * std::sin(0.3) + 0.002 * unit(random)));
+    }
+    moduleCircle(x, y, 26, 0, random);
+    RunningAnalysis running;
+    for (qsizetype n = 1; n <= qsizetype(x.size()); ++n) running.feed(x.data(), y.data(), n);
+    const Analysis r = running.analyse(x.data(), y.data(), qsizetype(x.size()), true);
+    QCOMPARE(r.points, qint64(134));
+    QCOMPARE(r.outliers, qint64(0));
+    compareRelative(r.fit.ellipse.major, kA, kA, 0.002, "major");
+    compareRelative(r.fit.ellipse.minor, kB, kA, 0.002, "minor");
+    const Analysis fresh = analyse(x.data(), y.data(), qsizetype(x.size()));
+    QCOMPARE(r.fit.ellipse.centreX, fresh.fit.ellipse.centreX);
+    QCOMPARE(r.sectors, fresh.sectors);
 }
 
 QTEST_APPLESS_MAIN(TestCalibrationAnalysis)

@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include "link/linerecording.h"
+#include "link/linetext.h"
 #include "ui/linetab.h"
 #include "ui/linetrafficmodel.h"
 #include "windowfixture.h"
@@ -69,6 +70,7 @@ private slots:
     void pauseFilterAndHex();
     void keepsTheNewestRowsAndSaysSo();
     void recordsEveryByteWithItsTime();
+    void longLineIsOneRowAndOneEvent();
     void unwritableTargetGetsAMessage_data();
     void unwritableTargetGetsAMessage();
 
@@ -403,6 +405,32 @@ void TestLineTab::recordsEveryByteWithItsTime()
     };
     QCOMPARE(reading.events, expected);
     QVERIFY(tab->StaticLineStatus->text().contains("saved"));
+}
+
+// A line of 5 KiB, which comes in several reads: one row and one event, whole.
+void TestLineTab::longLineIsOneRowAndOneEvent()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("session.txt");
+    f->prompter.prepareSave(path);
+    showLineTab();
+    tab->PushLineRecord->click();
+    QVERIFY(tab->recorder().recording());
+    const qint64 before = tab->traffic().end();
+    const QByteArray line = "$" + QByteArray(5 * 1024, 'x') + "*00\r\n";
+    f->clock.fixNow(kStart.addMSecs(100));
+    f->port->deliver(line.left(4096));
+    QTRY_VERIFY(tab->traffic().hasIncompleteLine());
+    f->port->deliver(line.mid(4096));
+    QTRY_COMPARE(tab->traffic().end(), before + 1);
+    QTRY_COMPARE(tab->model()->rowCount(), int(before + 1));
+    QCOMPARE(rowTexts(tab->model()).last(), linetext::shown(line));
+    tab->PushLineRecord->click();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const linerecording::Reading reading = linerecording::read(file.readAll());
+    QVERIFY(reading.problems.isEmpty());
+    QCOMPARE(reading.events, (QList<linerecording::Event>{{100, LineDirection::FromModule, line}}));
 }
 
 void TestLineTab::unwritableTargetGetsAMessage_data()

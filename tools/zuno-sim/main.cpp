@@ -12,7 +12,10 @@
 // is played instead: each command the program sends is matched to the next recorded
 // one, and what the module sent after it is sent again with its recorded timing, N
 // times faster with --speed N. Commands that do not match, and lines of the file that
-// are no events, are reported on the standard error.
+// are no events, are reported on the standard error. The recording is read as a
+// stream: a replay takes the same memory whatever the recording's length. One that
+// starts after the connection cannot answer a program that connects: it is refused at
+// once, with the reason.
 #include <QElapsedTimer>
 #include <QFile>
 #include <memory>
@@ -71,23 +74,56 @@ speed_t speedCode(qint32 rate)
     std::exit(2);
 }
 
-// The recording's events; its problems are reported, and a file with no events at all
-// ends the program.
-QList<linerecording::Event> readRecording(const char* path)
+// The first problems of a recording are each told; after these, only how many more.
+constexpr int kProblemsTold = 20;
+
+// Reads the recording once, as a stream, before the replay: its problems are reported,
+// and a file with no events at all, or one that cannot answer a program's connection,
+// ends the program at once with the reason.
+void checkRecording(const char* path)
 {
     QFile file(QString::fromLocal8Bit(path));
     if (!file.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "zuno-sim: %s: %s\n", path, qPrintable(file.errorString()));
         std::exit(1);
     }
-    const linerecording::Reading reading = linerecording::read(file.readAll());
-    for (const linerecording::Problem& p : reading.problems)
-        std::fprintf(stderr, "zuno-sim: %s:%d: %s\n", path, p.line, qPrintable(p.text));
-    if (reading.events.isEmpty()) {
+    // Read twice at once (the commands ahead, the module's lines): a pipe cannot be.
+    if (file.isSequential()) {
+        std::fprintf(stderr, "zuno-sim: %s: not a file (a pipe or a device): a replay reads a recording file\n", path);
+        std::exit(1);
+    }
+    int problems = 0;
+    linerecording::Reader reader(file, [&](const linerecording::Problem& p) {
+        if (++problems <= kProblemsTold) std::fprintf(stderr, "zuno-sim: %s:%d: %s\n", path, p.line, qPrintable(p.text));
+    });
+    qint64 events = 0;
+    QList<QByteArray> firstCommands;
+    while (const std::optional<linerecording::Event> e = reader.next()) {
+        ++events;
+        if (e->direction == LineDirection::ToModule && firstCommands.size() < LineReplay::kLookAhead + 2)
+            firstCommands << e->bytes;
+    }
+    if (problems > kProblemsTold)
+        std::fprintf(stderr, "zuno-sim: %s: %d more lines that are no events\n", path, problems - kProblemsTold);
+    if (events == 0) {
         std::fprintf(stderr, "zuno-sim: %s: no events to replay\n", path);
         std::exit(1);
     }
-    return reading.events;
+    const QString missing = LineReplay::connectionMissing(firstCommands);
+    if (!missing.isEmpty()) {
+        std::fprintf(stderr, "zuno-sim: %s: cannot be replayed: %s\n", path, qPrintable(missing));
+        std::exit(1);
+    }
+}
+
+std::unique_ptr<QIODevice> openRecording(const char* path)
+{
+    auto file = std::make_unique<QFile>(QString::fromLocal8Bit(path));
+    if (!file->open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "zuno-sim: %s: %s\n", path, qPrintable(file->errorString()));
+        std::exit(1);
+    }
+    return file;
 }
 
 void report(LineReplay& replay)
@@ -125,7 +161,10 @@ int main(int argc, char** argv)
     }
     if (speed > 0 && !replayPath) usage();
     std::unique_ptr<LineReplay> replay;
-    if (replayPath) replay = std::make_unique<LineReplay>(readRecording(replayPath), speed > 0 ? speed : 1.0);
+    if (replayPath) {
+        checkRecording(replayPath);
+        replay = std::make_unique<LineReplay>(openRecording(replayPath), openRecording(replayPath), speed > 0 ? speed : 1.0);
+    }
 
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0) fail("posix_openpt");
@@ -172,7 +211,9 @@ int main(int argc, char** argv)
             line.hostWrite(QByteArray(buffer, n), double(clock.nsecsElapsed()) / 1e6);
         }
         if (replay) {
-            pending += replay->take(double(clock.nsecsElapsed()) / 1e6);
+            // Taken only as fast as the terminal takes it: a program that does not read
+            // holds the replay back instead of filling memory.
+            if (pending.size() < LineReplay::kLargestTake) pending += replay->take(double(clock.nsecsElapsed()) / 1e6);
             report(*replay);
             if (replay->finished() && !endReported) {
                 endReported = true;
@@ -184,8 +225,7 @@ int main(int argc, char** argv)
             pending += line.take(double(clock.nsecsElapsed()) / 1e6);
         }
         // A module's line is lost when nobody reads it; a recording is kept whole.
-        const qsizetype keep = replay ? qsizetype(1) << 28 : 1 << 16;
-        if (pending.size() > keep) pending.remove(0, pending.size() - keep);
+        if (!replay && pending.size() > (1 << 16)) pending.remove(0, pending.size() - (1 << 16));
         while (!pending.isEmpty()) {
             const ssize_t n = write(master, pending.constData(), size_t(pending.size()));
             if (n <= 0) break;
