@@ -15,6 +15,7 @@
 
 #include "link/linerecording.h"
 #include "link/linetext.h"
+#include "pathnodes.h"
 #include "ui/linetab.h"
 #include "ui/linetrafficmodel.h"
 #include "windowfixture.h"
@@ -438,19 +439,22 @@ void TestLineTab::unwritableTargetGetsAMessage_data()
     QTest::addColumn<QString>("target");
     // A path below a plain file cannot be created, whoever runs the test.
     QTest::newRow("below a plain file") << "plain/session.txt";
-    // Opens, but takes no byte: the first write fails.
-    QTest::newRow("a full disk") << "/dev/full";
+    // Opens, but takes no byte: the first write fails. A full device node of the test's
+    // own, never the machine's.
+    QTest::newRow("a full disk") << "full";
 }
 
 void TestLineTab::unwritableTargetGetsAMessage()
 {
     QFETCH(QString, target);
-    if (target.startsWith("/dev/") && !QFile::exists(target)) QSKIP("no /dev/full here");
     QTemporaryDir dir;
     QFile blocker(dir.filePath("plain"));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    const QString path = target.startsWith('/') ? target : dir.filePath(target);
+    const QString path = dir.filePath(target);
+    if (target == "full") {
+        if (const QString why = makeNode(Node::FullDevice, path); !why.isEmpty()) QSKIP(qPrintable(why));
+    }
     f->prompter.prepareSave(path);
     showLineTab();
     const QString statusBefore = tab->StaticLineStatus->text();
