@@ -11,6 +11,8 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -83,6 +85,25 @@ struct ShellOnTerminal {
     }
 };
 
+// Whether the process is a shell with the device at path as its controlling terminal,
+// as its /proc stat says ("pid (comm) state ppid pgrp session tty_nr ..."), the
+// terminal's number in the kernel's encoding.
+bool shellHolds(pid_t pid, const QString& path)
+{
+    struct stat device {};
+    if (::stat(QFile::encodeName(path).constData(), &device) != 0) return false;
+    const unsigned major = ::major(device.st_rdev);
+    const unsigned minor = ::minor(device.st_rdev);
+    const qint64 ttyNr = (minor & 0xff) | (major << 8) | (qint64(minor & ~0xffu) << 12);
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray text = file.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    if (!text.contains(" (sh) ") || close < 0) return false;
+    const QList<QByteArray> fields = text.mid(close + 1).simplified().split(' ');
+    return fields.size() > 4 && fields[4].toLongLong() == ttyNr;
+}
+
 std::unique_ptr<SerialPort> makeRealPort(const QString& name, const QString& location)
 {
     return std::make_unique<QtSerialPort>(name, location);
@@ -117,7 +138,7 @@ void TestTerminalChoice::typedPath()
                       .arg(pty.slavePath)
                       .arg(shell->pid);
         // Once the shell runs and holds the terminal; its prompt is read away.
-        QTRY_COMPARE_WITH_TIMEOUT(serial::devicePathProblem(pty.slavePath), refusal, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shellHolds(shell->pid, pty.slavePath), 10000);
         pty.readMaster(200);
     }
 
