@@ -25,7 +25,8 @@ CommandFate ModeSwitch::switched(Show before, Show after, std::function<void()> 
 
 void ModeSwitch::leave()
 {
+    // The state kept for a give-up may stay: only switches made since use it, and the
+    // first of them replaces it.
     ++mGeneration;
     mWaiting = 0;
-    mModuleState = nullptr;
 }

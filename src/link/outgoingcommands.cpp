@@ -19,14 +19,12 @@ bool OutgoingCommands::update(qint64 waitingBytes)
         mWaiting.pop_front();
         if (done.fate.sent) done.fate.sent();
     }
-    if (mWaiting.empty() && waitingBytes <= 0) mQueuedBytes = 0;
     return waiting();
 }
 
 QList<QByteArray> OutgoingCommands::giveUp()
 {
     std::deque<Entry> given = std::exchange(mWaiting, {});
-    mQueuedBytes = 0;
     QList<QByteArray> commands;
     for (Entry& e : given) {
         commands << e.command;
@@ -35,11 +33,7 @@ QList<QByteArray> OutgoingCommands::giveUp()
     return commands;
 }
 
-void OutgoingCommands::forget()
-{
-    mWaiting.clear();
-    mQueuedBytes = 0;
-}
+void OutgoingCommands::forget() { mWaiting.clear(); }
 
 qint64 OutgoingCommands::allowanceMs(qint64 bytes, qint32 bitsPerSecond)
 {

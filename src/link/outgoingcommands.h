@@ -43,11 +43,14 @@ public:
 private:
     struct Entry {
         QByteArray command;
-        qint64 end;  // offset after its last byte, counted since the queue was empty
+        qint64 end;  // mQueuedBytes once it was queued
         qint64 deadlineMs;
         CommandFate fate;
     };
     std::deque<Entry> mWaiting;
+    // Every byte queued so far; less the port's count, the bytes that have left. It
+    // never starts over: the commands waiting are measured against it alike, and an
+    // offset common to all of them changes none of their fates.
     qint64 mQueuedBytes = 0;
 };
 

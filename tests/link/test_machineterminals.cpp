@@ -126,6 +126,16 @@ void TestMachineTerminals::readsProcAndSysfs()
     QCOMPARE(own.controlling, std::optional(DeviceNumber{136, 2}));
     QCOMPARE(own.consoles, (QList<DeviceNumber>{{4, 65}, {4, 0}}));
 
+    // A console name is a name in the tty folder, never a way out of it: names with a
+    // "/" or starting with "." are passed over, though a "dev" file waits where they lead.
+    put("tty/console/active", "../elsewhere ttyS1 sub/ttyX .hidden ..\n");
+    put("elsewhere/dev", "4:70\n");
+    put("tty/sub/ttyX/dev", "4:71\n");
+    put("tty/.hidden/dev", "4:72\n");
+    put("dev", "4:73\n");
+    const MachineTerminals named = serial::machineTerminals(dir.filePath("stat"), dir.filePath("tty"));
+    QCOMPARE(named.consoles, (QList<DeviceNumber>{{4, 65}}));
+
     // Nothing there: no terminals of its own, and no failure.
     const MachineTerminals none = serial::machineTerminals(dir.filePath("none"), dir.filePath("none"));
     QVERIFY(!none.controlling);

@@ -33,6 +33,16 @@ void TestModeSwitch::showsTheModule_data()
     QTest::newRow("ended by the window, then left") << QStringList{"1", "x", "s0"} << 0 << QStringList{"0"};
     QTest::newRow("ended, then a new switch given up")
         << QStringList{"1", "s0", "0", "x", "1", "g1", "g2"} << 0 << QStringList{"0"};
+    // A switch from before the window ended the mode belongs to no switch since: given
+    // up or left, it neither shows a state nor counts against the new switch.
+    QTest::newRow("ended; the old one given up while a new one waits, which leaves")
+        << QStringList{"1", "x", "1", "g0", "s1"} << 1 << QStringList{"1"};
+    QTest::newRow("ended; the old one left while a new one waits, which is given up")
+        << QStringList{"1", "x", "1", "s0", "g1"} << 0 << QStringList{"0"};
+    QTest::newRow("ended; the old one given up, then a new one given up")
+        << QStringList{"1", "x", "g0", "1", "g1"} << 0 << QStringList{};
+    QTest::newRow("ended; the old one left, then a new one given up")
+        << QStringList{"1", "x", "s0", "1", "g1"} << 0 << QStringList{"0"};
 }
 
 void TestModeSwitch::showsTheModule()

@@ -71,7 +71,7 @@ void TestOutgoingCommands::burstPastItsDeadlineIsGivenUp()
     QCOMPARE(c.giveUp(), (QList<QByteArray>{"uc=m", "ut=f"}));
     QCOMPARE(r.events, (QStringList{"uc not sent", "ut not sent"}));
     QVERIFY(!c.waiting());
-    // Counting starts afresh: the port discarded what waited.
+    // The port discarded what waited: the next command leaves as its own bytes do.
     c.queued("h", 2, 3000, r.fate("h"));
     QVERIFY(!c.update(0));
     QCOMPARE(r.events.last(), QStringLiteral("h sent"));

@@ -2,8 +2,12 @@
 // node that comes or goes in a folder the kernel keeps is learnt from inotify; where
 // no such events come, a slow look stands in.
 #include <QFile>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
+#include <vector>
 
 #include "link/portchangewatcher.h"
 
@@ -25,6 +29,13 @@ const QByteArray kBound =
     "701 700 0:52 / /dev rw - tmpfs tmpfs rw\n"
     "702 701 0:6 / /dev rw,nosuid - devtmpfs udev rw\n"
     "703 700 0:6 / /mnt/my\\040dev rw - devtmpfs udev rw\n";
+// Escapes at the very end of a mount point: a blank, a backslash; and a backslash with
+// too few digits after it, which stands for itself.
+const QByteArray kEscapedEnds =
+    "800 1 0:50 / / rw - ext4 /dev/sda1 rw\n"
+    "801 800 0:6 / /mnt/dev\\040 rw - devtmpfs udev rw\n"
+    "802 800 0:6 / /mnt/back\\134 rw - devtmpfs udev rw\n"
+    "803 800 0:6 / /mnt/short\\04 rw - devtmpfs udev rw\n";
 }  // namespace
 
 class TestPortChangeWatcher : public QObject {
@@ -34,7 +45,9 @@ private slots:
     void kernelKeepsFolder();
     void deviceNodesComingAndGoingAreHeard();
     void quietFolderCostsNothing();
+    void withoutEventsALookNowAndThen_data();
     void withoutEventsALookNowAndThen();
+    void wakeUpWithNothingToReadIsNoChange();
     void nothingToWatch();
 };
 
@@ -53,6 +66,10 @@ void TestPortChangeWatcher::kernelKeepsFolder_data()
     QTest::newRow("container /dev/pts") << kContainer << "/dev/pts" << false;
     QTest::newRow("bound over the container's") << kBound << "/dev" << true;
     QTest::newRow("blank in the mount point") << kBound << "/mnt/my dev/" << true;
+    QTest::newRow("a blank escaped at the end") << kEscapedEnds << "/mnt/dev /serial" << true;
+    QTest::newRow("the same name without the blank") << kEscapedEnds << "/mnt/dev" << false;
+    QTest::newRow("a backslash escaped at the end") << kEscapedEnds << "/mnt/back\\" << true;
+    QTest::newRow("too few digits to be an escape") << kEscapedEnds << "/mnt/short\\04" << true;
     QTest::newRow("nothing known") << QByteArray() << "/dev" << false;
     QTest::newRow("a broken line") << QByteArray("24 1 0:6 / /dev\n") << "/dev" << false;
 }
@@ -92,16 +109,61 @@ void TestPortChangeWatcher::quietFolderCostsNothing()
     QCOMPARE(changes, 0);
 }
 
+void TestPortChangeWatcher::withoutEventsALookNowAndThen_data()
+{
+    QTest::addColumn<QList<bool>>("kept");  // whether the kernel keeps each folder, in order
+    QTest::addColumn<bool>("events");
+    QTest::newRow("both kept") << QList<bool>{true, true} << true;
+    QTest::newRow("the last not kept") << QList<bool>{true, false} << false;
+    QTest::newRow("the first not kept") << QList<bool>{false, true} << false;
+    QTest::newRow("the middle one not kept") << QList<bool>{true, false, true} << false;
+}
+
 void TestPortChangeWatcher::withoutEventsALookNowAndThen()
 {
-    QTemporaryDir dev, pts;
+    QFETCH(QList<bool>, kept);
+    QFETCH(bool, events);
+    std::vector<std::unique_ptr<QTemporaryDir>> dirs;
+    QStringList folders;
+    QStringList keptFolders;
+    for (bool k : kept) {
+        dirs.push_back(std::make_unique<QTemporaryDir>());
+        folders << dirs.back()->path();
+        if (k) keptFolders << dirs.back()->path();
+    }
     int changes = 0;
     PortChangeWatcher watcher([&changes] { ++changes; }, nullptr, 50);
-    // One folder without the kernel's events is enough to need the look.
-    watcher.watch({dev.path(), pts.path()}, [&dev](const QString& folder) { return folder == dev.path(); });
-    QCOMPARE(watcher.mechanism(), PortChangeWatcher::Mechanism::SlowLook);
-    QTRY_VERIFY(changes >= 2);
+    // One folder without the kernel's events is enough to need the look, wherever it is.
+    watcher.watch(folders, [&keptFolders](const QString& folder) { return keptFolders.contains(folder); });
+    QCOMPARE(watcher.mechanism(),
+             events ? PortChangeWatcher::Mechanism::Events : PortChangeWatcher::Mechanism::SlowLook);
+    if (events) {
+        QTest::qWait(150);
+        QCOMPARE(changes, 0);
+    } else {
+        QTRY_VERIFY(changes >= 2);
+    }
     QCOMPARE(PortChangeWatcher::kSlowLookMs, 10000);
+}
+
+void TestPortChangeWatcher::wakeUpWithNothingToReadIsNoChange()
+{
+    // The notifier may wake the watcher when there is nothing to read (the system's
+    // poll may say so falsely, or another reader took the events): no change is told.
+    QTemporaryDir dev;
+    int changes = 0;
+    PortChangeWatcher watcher([&changes] { ++changes; });
+    watcher.watch({dev.path()}, [](const QString&) { return true; });
+    QCOMPARE(watcher.mechanism(), PortChangeWatcher::Mechanism::Events);
+    auto* notifier = watcher.findChild<QSocketNotifier*>();
+    QVERIFY(notifier);
+    QEvent wake(QEvent::SockAct);
+    QCoreApplication::sendEvent(notifier, &wake);
+    QCOMPARE(changes, 0);
+    // A real event after it is still told.
+    QFile node(dev.filePath(QStringLiteral("ttyACM0")));
+    QVERIFY(node.open(QIODevice::WriteOnly));
+    QTRY_VERIFY_WITH_TIMEOUT(changes >= 1, 1000);
 }
 
 void TestPortChangeWatcher::nothingToWatch()

@@ -36,6 +36,13 @@ void TestReconnectPacer::paces_data()
         << "lost@0 look@30 gone look@40 gone look@45 look@46" << "30 40 45";
     QTest::newRow("a port that worked a while starts over")
         << "lost@0 look@30 look@90 look@210 lost@5000 look@5001 look@5062" << "30 90 210 5001 5062";
+    // The longest wait (1920 ticks) after the last try is the boundary: a loss that late
+    // starts over (the next wait is 60 again), one a tick sooner keeps the grown wait
+    // (240 after waits of 60 and 120).
+    QTest::newRow("lost the longest wait after the last try: starts over")
+        << "lost@0 look@30 look@90 lost@2010 look@2011 look@2070 look@2071" << "30 90 2011 2071";
+    QTest::newRow("lost a tick sooner: the waits keep growing")
+        << "lost@0 look@30 look@90 lost@2009 look@2010 look@2070 look@2249 look@2250" << "30 90 2010 2250";
 }
 
 void TestReconnectPacer::paces()
