@@ -165,9 +165,14 @@ HeadingSwing::HeadingSwing(QWidget* page, int tabIndex, const Clock* clock, Prom
                                      "deviation = magnetic - compass (E: compass reads low), and its distance from "
                                      "the fitted curve. Delete removes the selected point."));
 
-    mCurve = make<DeviationCurve>(page, "CanvasDeviationCurve", {360, 36, 504, 190});
+    mCurve = make<DeviationCurve>(page, "CanvasDeviationCurve", {360, 36, 504, 184});
     mCurve->setFont(small);
-    mCoefficients = make<QTreeWidget>(page, "ListSwingCoefficients", {360, 230, 504, 108});
+    // Two lines a row where the words need them: nothing is cut.
+    mCoefficients = make<QTreeWidget>(page, "ListSwingCoefficients", {360, 224, 504, 150});
+    mCoefficients->setWordWrap(true);
+    mCoefficients->setUniformRowHeights(false);
+    mCoefficients->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mCoefficients->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     mCoefficients->setFont(small);
     mCoefficients->setColumnCount(4);
     mCoefficients->setHeaderLabels(
@@ -176,12 +181,12 @@ HeadingSwing::HeadingSwing(QWidget* page, int tabIndex, const Clock* clock, Prom
     mCoefficients->setSelectionMode(QAbstractItemView::NoSelection);
     mCoefficients->header()->setSectionResizeMode(QHeaderView::Fixed);
     mCoefficients->header()->setStretchLastSection(true);
-    const int coefficientWidths[] = {22, 62, 66};
+    const int coefficientWidths[] = {20, 58, 64};
     for (int c = 0; c < 3; ++c) mCoefficients->setColumnWidth(c, coefficientWidths[c]);
     mCoefficients->setToolTip(
         QStringLiteral("The approximate coefficients, fitted against the compass heading: deviation = A + B sin C + "
                        "C cos C + D sin 2C + E cos 2C"));
-    mResult = make<QLabel>(page, "StaticSwingResult", {360, 340, 504, 150});
+    mResult = make<QLabel>(page, "StaticSwingResult", {360, 378, 504, 112});
     mResult->setFont(small);
     mResult->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     mResult->setWordWrap(true);
@@ -738,7 +743,8 @@ void HeadingSwing::fillCoefficients()
         const auto c = swing::Coefficient(k);
         const bool known = f.ok() && f.determined[size_t(k)];
         QString meaning = swing::coefficientMeaning(c) + QStringLiteral(": ") + swing::coefficientAction(c);
-        if (c == swing::A && trueNorth) meaning = QStringLiteral("constant: the declination, and any mounting offset");
+        if (c == swing::A && trueNorth)
+            meaning = QStringLiteral("constant: the declination, and any mounting or heading offset");
         auto* item = new QTreeWidgetItem(
             QStringList{swing::coefficientName(c), known ? swing::deviationText(f.approximate[size_t(k)]) : QStringLiteral("-"),
                         known && f.spare() > 0 ? QStringLiteral("\u00B1") + degreesText(f.approximateError[size_t(k)], 2)
@@ -747,6 +753,12 @@ void HeadingSwing::fillCoefficients()
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
         item->setToolTip(3, meaning);
+        // The rows' height as their words wrap in the column (the view asks before it is shown).
+        const int width = mCoefficients->width() - 4 - mCoefficients->columnWidth(0) - mCoefficients->columnWidth(1) -
+                          mCoefficients->columnWidth(2);
+        const QRect needed = mCoefficients->fontMetrics().boundingRect(QRect(0, 0, width - 8, 1000),
+                                                                       Qt::TextWordWrap, meaning);
+        item->setSizeHint(3, QSize(width, needed.height() + 2));
         if (known && f.exactCurve)
             item->setToolTip(1, QStringLiteral("Exact coefficient %1 = %2").arg(swing::coefficientName(c)).arg(f.exact[size_t(k)], 0, 'f', 4));
         items << item;

@@ -260,17 +260,17 @@ QString coefficientMeaning(Coefficient c)
 {
     switch (c) {
     case A: return QStringLiteral("constant");
-    case B: return QStringLiteral("semicircular, fore and aft: hard iron");
-    case C: return QStringLiteral("semicircular, athwartships: hard iron");
-    case D: return QStringLiteral("quadrantal: soft iron");
-    default: return QStringLiteral("quadrantal, skewed: soft iron");
+    case B: return QStringLiteral("hard iron, fore and aft");
+    case C: return QStringLiteral("hard iron, athwartships");
+    case D: return QStringLiteral("soft iron");
+    default: return QStringLiteral("soft iron, skewed");
     }
 }
 
 QString coefficientAction(Coefficient c)
 {
     switch (c) {
-    case A: return QStringLiteral("mounting offset or heading offset: align the module or set an offset");
+    case A: return QStringLiteral("mounting or heading offset: align the module or set an offset");
     case B:
     case C: return QStringLiteral("recalibrate; look for nearby steel or currents");
     case D: return QStringLiteral("recalibrate");

@@ -285,7 +285,7 @@ bool HeadingSwing::writeReport(const QString& path, QString* error) const
         const QStringList last{QStringLiteral("Last calibration: %1")
                                    .arg(calibration.isEmpty() ? QStringLiteral("none in this session")
                                                               : QString(calibration).replace(QLatin1Char('\n'),
-                                                                                             QStringLiteral("; ")))};
+                                                                                             QLatin1Char(' ')))};
         room(linesHeight(g, width, last, fontOf(8)) + 50);
         y = drawLines(g, kMargin, y, width, last, fontOf(8)) + 30;
         g.setPen(QPen(Qt::black, 0.5));

@@ -455,6 +455,21 @@ private slots:
                  qPrintable(f.text("StaticSwingResult")));
         QVERIFY2(f.text("StaticSwingResult").contains(QStringLiteral(" \u2192 0.3\u00B0, RMS")),
                  qPrintable(f.text("StaticSwingResult")));
+        // Each coefficient's words are whole: no row is cut off below or beside.
+        coefficients->doItemsLayout();
+        for (int i = 0; i < 5; ++i) {
+            const QModelIndex index = coefficients->model()->index(i, 3);
+            const QRect shown = coefficients->visualRect(index);
+            const QRect needed = coefficients->fontMetrics().boundingRect(
+                QRect(0, 0, coefficients->columnWidth(3) - 8, 1000), Qt::TextWordWrap, index.data().toString());
+            QVERIFY2(needed.height() <= shown.height() && shown.bottom() <= coefficients->viewport()->height(),
+                     qPrintable(QStringLiteral("%1: needs %2, has %3 to %4 of %5")
+                                    .arg(index.data().toString())
+                                    .arg(needed.height())
+                                    .arg(shown.top())
+                                    .arg(shown.bottom())
+                                    .arg(coefficients->viewport()->height())));
+        }
         auto* resultLabel = control<QLabel>(f.w(), "StaticSwingResult");
         QVERIFY2(resultLabel->heightForWidth(resultLabel->width()) <= resultLabel->height(),
                  qPrintable(QString::number(resultLabel->heightForWidth(resultLabel->width()))));
