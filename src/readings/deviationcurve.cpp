@@ -27,8 +27,8 @@ double deviationCurveSpan(const DeviationCurveData& data)
     double largest = std::max(1.0, data.limitDegrees * 1.5);
     auto take = [&](const std::vector<swing::Point>& points, const swing::Fit& fit) {
         for (const swing::Point& p : points) largest = std::max(largest, std::fabs(p.deviation) * 1.1);
-        if (fit.complete())
-            for (int h = 0; h <= 360; h += 5) largest = std::max(largest, std::fabs(fit.at(h)) * 1.1);
+        if (fit.ok())
+            for (int h = 0; h <= 360; h += 5) largest = std::max(largest, std::fabs(fit.atCompass(h)) * 1.1);
     };
     take(data.points, data.fit);
     take(data.beforePoints, data.beforeFit);
@@ -43,7 +43,7 @@ void paintDeviationCurve(QPainter& g, const QRectF& area, const DeviationCurveDa
     g.setRenderHint(QPainter::Antialiasing, true);
     g.fillRect(area, Qt::white);
     const QFontMetricsF fm(g.font(), g.device());
-    const double left = area.left() + fm.horizontalAdvance(QStringLiteral("-180\u00B0")) + 6;
+    const double left = area.left() + fm.horizontalAdvance(QStringLiteral("180\u00B0 W")) + 6;
     const double right = area.right() - fm.horizontalAdvance(QStringLiteral("360\u00B0")) / 2 - 4;
     const double top = area.top() + fm.height() / 2 + 2;
     const double bottom = area.bottom() - fm.height() - 6;
@@ -62,7 +62,10 @@ void paintDeviationCurve(QPainter& g, const QRectF& area, const DeviationCurveDa
         g.setPen(QPen(QColor(225, 225, 225), 1));
         g.drawLine(QPointF(plot.left(), y(d)), QPointF(plot.right(), y(d)));
         g.setPen(Qt::black);
-        const QString text = QString::number(d) + QChar(0x00B0);
+        // East up, with the trade's letters.
+        const double shown = std::fabs(d) < 1e-9 ? 0 : d;
+        const QString text = QString::number(std::fabs(shown)) + QChar(0x00B0) +
+                             (shown > 0 ? QStringLiteral(" E") : shown < 0 ? QStringLiteral(" W") : QString());
         g.drawText(QRectF(area.left(), y(d) - fm.height() / 2, left - area.left() - 4, fm.height()),
                    Qt::AlignRight | Qt::AlignVCenter, text);
     }
@@ -81,10 +84,10 @@ void paintDeviationCurve(QPainter& g, const QRectF& area, const DeviationCurveDa
     auto drawSet = [&](const std::vector<swing::Point>& points, const swing::Fit& fit, const QColor& curve,
                        const QColor& mark) {
         g.setClipRect(plot);
-        if (fit.complete()) {
+        if (fit.ok()) {
             QPainterPath path;
             for (int i = 0; i <= 360; ++i) {
-                const QPointF p(x(i), y(fit.at(i)));
+                const QPointF p(x(i), y(fit.atCompass(i)));
                 if (i == 0) path.moveTo(p);
                 else path.lineTo(p);
             }
@@ -95,8 +98,8 @@ void paintDeviationCurve(QPainter& g, const QRectF& area, const DeviationCurveDa
         g.setPen(QPen(mark, 1.5));
         g.setBrush(mark);
         for (const swing::Point& p : points) {
-            g.drawEllipse(QPointF(x(p.reference), y(p.deviation)), 3.5, 3.5);
-            if (p.reference == 0) g.drawEllipse(QPointF(x(360), y(p.deviation)), 3.5, 3.5);
+            g.drawEllipse(QPointF(x(p.compass), y(p.deviation)), 3.5, 3.5);
+            if (p.compass < 0.05) g.drawEllipse(QPointF(x(360), y(p.deviation)), 3.5, 3.5);
         }
         g.setClipping(false);
     };

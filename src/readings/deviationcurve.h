@@ -1,18 +1,19 @@
 #pragma once
-// The deviation curve of a compass swing: deviation against reference heading from 0 to
-// 360, the taken points, the fitted curve, a zero line and the band of the limit; a kept
-// earlier set is drawn in grey beneath. The same drawing goes into the PDF report.
+// The deviation curve of a compass swing: deviation (magnetic - compass, east up)
+// against compass heading from 0 to 360, the taken points, the fitted curve, a zero
+// line and the band of the limit; a kept earlier set is drawn in grey beneath. The same
+// drawing goes into the PDF report.
 #include <QWidget>
 
 #include <vector>
 
-#include "swingmath.h"
+#include "swingfit.h"
 
 class QPainter;
 
 struct DeviationCurveData {
     std::vector<swing::Point> points;
-    swing::Fit fit;  // drawn when it is complete
+    swing::Fit fit;  // drawn when it has points
     std::vector<swing::Point> beforePoints;
     swing::Fit beforeFit;
     double limitDegrees = 3;

@@ -1,9 +1,14 @@
 #pragma once
-// The "Accuracy" tab: a compass swing. The user points the module at known reference
-// headings and takes the heading at each (averaged over two seconds); the deviations are
-// fitted with the five-coefficient curve and judged against a limit, an earlier set can
-// be kept to compare before and after, and the points go out as text or as a one-page
-// PDF report. With the simulated module a turntable turns it to each reference.
+// The "Accuracy" tab: a compass swing. The user points the module at known magnetic
+// headings and takes the heading at each (averaged over two seconds); the deviations
+// (magnetic - compass, easterly positive) are fitted against the compass heading, with
+// the exact coefficients where the points determine them, and judged against a limit
+// on any heading. An earlier set can be kept to compare before and after; the points
+// and the deviation card go out as text, the whole record as a PDF report. With the
+// simulated module a turntable turns it to each reference.
+//
+// A swing belongs to the module it was taken on: each set keeps the module's identity
+// and the times of its takes, and points of two modules are never mixed.
 //
 // The stream of headings is the Test tab's test mode: the window starts and stops it
 // through the hooks and hands every heading it brings to add() while this tab runs it.
@@ -14,13 +19,16 @@
 #include <optional>
 #include <vector>
 
+#include "../link/moduleidentity.h"
+#include "../prefs/swingdetailsfile.h"
 #include "deviationcurve.h"
-#include "swingmath.h"
+#include "swingverdict.h"
 
 class Clock;
 class Prompter;
 class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
 class QLabel;
 class PacedLabel;
 class QLineEdit;
@@ -39,13 +47,26 @@ public:
         std::function<bool()> mils;
         // The simulated module's turntable, or nullptr when the port is another.
         std::function<Turntable*()> turntable;
-        // Board and module identity, for the report.
-        std::function<QString()> identity;
+        // Who answers on the link now: a new set is tied to it.
+        std::function<ModuleIdentity()> moduleIdentity;
         // The Calibration tab's last result (lines), or empty when there is none.
         std::function<QString()> calibration;
         // The module's north reference: for true north one sentence with the declination
         // in force and where it came from; empty for magnetic north.
         std::function<QString()> trueNorth;
+        // A line for the System Log.
+        std::function<void(const QString&)> log;
+        // The folder the swing's details are kept in between runs; none: not kept.
+        QString preferencesFolder;
+    };
+
+    // One swing: its points, the module they came from.
+    struct Set {
+        std::vector<swing::Point> points;  // by magnetic heading
+        ModuleIdentity module;
+        bool ended = false;  // the module changed: Take starts a new set
+        QDateTime firstTake() const;
+        QDateTime lastTake() const;
     };
 
     // Places the tab's controls on `page`, the container of tab `tabIndex`.
@@ -55,7 +76,9 @@ public:
     static constexpr double kTakeSeconds = 2;
     static constexpr double kSettleSeconds = 1;  // after the turntable turned
     static constexpr int kMinReadings = 5;
-    static constexpr double kDefaultStabilityLimit = 0.5;  // degrees of standard deviation
+    // Degrees of standard deviation a take may show: enough for a module lying still
+    // with its own noise, too little for one being turned.
+    static constexpr double kDefaultStabilityLimit = 1;
 
     // A heading of the stream, as the module sent it. Only taken while this tab runs
     // the stream.
@@ -74,18 +97,26 @@ public:
     void moduleControlsChanged(bool enabled);
     // The north reference or the declination changed: the tab shows it again.
     void showNorth();
+    // Another module may answer now: a set of another module's points is ended.
+    void moduleChanged(const ModuleIdentity& now);
 
     void setStabilityLimit(double degrees) { mStabilityLimit = degrees; }
+    double stabilityLimit() const { return mStabilityLimit; }
 
-    const std::vector<swing::Point>& points() const { return mPoints; }
-    const std::vector<swing::Point>& beforePoints() const { return mBefore; }
+    const std::vector<swing::Point>& points() const { return mSet.points; }
+    const std::vector<swing::Point>& beforePoints() const { return mBefore.points; }
+    const Set& currentSet() const { return mSet; }
+    const Set& beforeSet() const { return mBefore; }
     swing::Fit fit() const;
     swing::Fit beforeFit() const;
+    swing::Summary summary() const;
     double limitDegrees() const;
+    double cardStep() const;
     QString resultText() const;
     QString verdictText() const;
-    // Writes the one-page report; false with a reason when the file could not be written
-    // (an earlier file of that name is then left as it was).
+    const prefs::SwingDetails& details() const { return mDetails; }
+    // Writes the report; false with a reason when the file could not be written (an
+    // earlier file of that name is then left as it was).
     bool writeReport(const QString& path, QString* error) const;
 
     // Handlers.
@@ -94,8 +125,11 @@ public:
     void PushSwingClear_Action();
     void PushSwingKeep_Action();
     void PushSwingExport_Action();
+    void PushSwingExportCard_Action();
     void PushSwingReport_Action();
+    void PushSwingDetails_Action();
     void PopupSwingReferences_Change();
+    void PopupSwingLimit_Change();
     void DeleteSelectedPoint();
 
 protected:
@@ -116,9 +150,13 @@ private:
     void chooseNext();
     void showNext();
     void showMessage(const QString& text);
+    void showLive(bool live);
     void refresh();
     void fillList();
+    void fillCoefficients();
     void showTurntable();
+    void log(const QString& text) const;
+    void saveDetails();
 
     QWidget* mPage;
     int mTabIndex;
@@ -138,13 +176,18 @@ private:
     QPushButton* mKeep = nullptr;
     QLabel* mMessage = nullptr;
     QComboBox* mLimit = nullptr;
+    QDoubleSpinBox* mCustomLimit = nullptr;
     QComboBox* mSteadiness = nullptr;
+    QComboBox* mCardStep = nullptr;
     QTreeWidget* mList = nullptr;
     DeviationCurve* mCurve = nullptr;
+    QTreeWidget* mCoefficients = nullptr;
     QLabel* mResult = nullptr;
     QLabel* mNorth = nullptr;
     QPushButton* mExport = nullptr;
+    QPushButton* mExportCard = nullptr;
     QPushButton* mReport = nullptr;
+    QPushButton* mDetailsButton = nullptr;
 
     bool mRunning = false;
     qint64 mHeadingCount = 0;
@@ -159,7 +202,8 @@ private:
     QTimer mWatchdog;  // ends a take that no heading ends
     double mStabilityLimit = kDefaultStabilityLimit;
 
-    std::vector<swing::Point> mPoints;  // by reference
-    std::vector<swing::Point> mBefore;
+    Set mSet;
+    Set mBefore;
     std::optional<double> mNextReference;  // degrees
+    prefs::SwingDetails mDetails;
 };

@@ -30,11 +30,11 @@ bool writeAll(QIODevice& file, QByteArrayView bytes)
 }
 }  // namespace
 
-void exportList(QWidget* window, Prompter* prompter, const QString& defaultName,
+QString exportList(QWidget* window, Prompter* prompter, const QString& defaultName,
                 const std::function<ExportedList()>& takeList)
 {
     const QString path = prompter->saveFileName(defaultName);
-    if (path.isEmpty()) return;
+    if (path.isEmpty()) return {};
     const ExportedList list = takeList();
 
     // A device the user chose (a null device, a printer port) is written into; a FIFO,
@@ -49,15 +49,16 @@ void exportList(QWidget* window, Prompter* prompter, const QString& defaultName,
     // truncated file. The export buffers in large chunks itself.
     if (!target.open(QIODevice::Unbuffered)) {
         fail(target.errorString());
-        return;
+        return {};
     }
     QIODevice& file = *target.device();
 
     QByteArray chunk;
     chunk.reserve(kChunk + 4096);
-    for (const QString& heading : list.headings) {
-        tabfield::append(chunk, heading);
-        chunk += '\t';
+    for (qsizetype i = 0; i < list.headings.size(); ++i) {
+        if (i > 0 && !list.trailingTabs) chunk += '\t';
+        tabfield::append(chunk, list.headings[i]);
+        if (list.trailingTabs) chunk += '\t';
     }
     chunk += '\n';
 
@@ -71,7 +72,7 @@ void exportList(QWidget* window, Prompter* prompter, const QString& defaultName,
         if (chunk.size() >= kChunk) {
             if (!writeAll(file, chunk)) {
                 fail(file.errorString());
-                return;
+                return {};
             }
             chunk.resize(0);
         }
@@ -93,16 +94,20 @@ void exportList(QWidget* window, Prompter* prompter, const QString& defaultName,
         QApplication::processEvents();
         if (progress->wasCanceled()) {
             target.cancel();  // the user chose to stop: nothing is written
-            return;
+            return {};
         }
         if (!list.stillThere()) {
             fail(QStringLiteral("the list was cleared while it was being written."));
-            return;
+            return {};
         }
     }
     if (!writeAll(file, chunk)) {
         fail(file.errorString());
-        return;
+        return {};
     }
-    if (!target.commit()) fail(target.errorString());
+    if (!target.commit()) {
+        fail(target.errorString());
+        return {};
+    }
+    return path;
 }

@@ -15,13 +15,16 @@ class QWidget;
 struct ExportedList {
     QStringList headings;
     qsizetype rows = 0;
-    // Appends row's fields, each followed by a tab, without the line end.
+    // Appends row's fields, each followed by a tab, without the line end; without
+    // trailingTabs, the fields with a tab between them.
     std::function<void(qsizetype row, QByteArray& line)> appendRow;
+    bool trailingTabs = true;
     // False once the rows being written have gone (the list was cleared meanwhile).
     std::function<bool()> stillThere = [] { return true; };
 };
 
 // Asks for the file (offering defaultName), then takes the list and writes it. Nothing
-// happens when the user cancels the dialog.
-void exportList(QWidget* window, Prompter* prompter, const QString& defaultName,
+// happens when the user cancels the dialog. Returns the path written, or an empty
+// string when nothing was.
+QString exportList(QWidget* window, Prompter* prompter, const QString& defaultName,
                 const std::function<ExportedList()>& takeList);

@@ -19,6 +19,12 @@ public:
     // A save dialog for the file type "text"; returns the chosen path or an empty
     // string when the user cancels.
     virtual QString saveFileName(const QString& defaultName) = 0;
+    // A save dialog for another file type, given as a name filter ("PDF (*.pdf)").
+    virtual QString saveFileNameOfType(const QString& defaultName, const QString& fileType)
+    {
+        (void)fileType;
+        return saveFileName(defaultName);
+    }
     // Asks for the path of a serial device the system does not list; the user types
     // one or picks one of the suggestions. An empty string when the user cancels.
     virtual QString devicePath(const QStringList& suggestions) = 0;

@@ -25,6 +25,11 @@ QString QtPrompter::saveFileName(const QString& defaultName)
                                         QStringLiteral("text (*)"));
 }
 
+QString QtPrompter::saveFileNameOfType(const QString& defaultName, const QString& fileType)
+{
+    return QFileDialog::getSaveFileName(mParent, QString(), defaultName, fileType);
+}
+
 QString QtPrompter::devicePath(const QStringList& suggestions)
 {
     bool ok = false;

@@ -11,6 +11,7 @@ public:
     void message(const QString& text) override;
     bool question(const QString& text) override;
     QString saveFileName(const QString& defaultName) override;
+    QString saveFileNameOfType(const QString& defaultName, const QString& fileType) override;
     QString devicePath(const QStringList& suggestions) override;
     std::optional<fieldlookup::Entry> lookUpDeclination(const fieldlookup::Entry& start) override;
 

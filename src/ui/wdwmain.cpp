@@ -180,7 +180,13 @@ void WdwMain::CreateAccuracyTab()
     hooks.setStream = [this](bool on) { mTest->SetTestMode(on); };
     hooks.mils = [this] { return mConfiguration->mils(); };
     hooks.turntable = [this] { return mLink->SerPort ? mLink->SerPort->turntable() : nullptr; };
-    hooks.identity = [this] { return mConnection->identity(); };
+    // Who answers now, from the header's texts and the id the configuration read got.
+    hooks.moduleIdentity = [this] {
+        return ModuleIdentity{mConnection->StaticDravikInfo->text().trimmed(),
+                              mConnection->StaticModuleInfo->text().trimmed(), mLink->mModuleID};
+    };
+    hooks.log = [this](const QString& text) { NewSystemLogEvent(text); };
+    hooks.preferencesFolder = mEnv.preferencesFolder;
     hooks.calibration = [this] { return mCalibration->resultText(); };
     hooks.trueNorth = [this] { return northreference::trueNorthText(mConfiguration->settings()); };
     mHeadingSwing = new HeadingSwing(accuracy, int(mTabPages.size()) - 1, mEnv.clock, mEnv.prompter,

@@ -18,6 +18,7 @@ public:
     QStringList shown;
     // Set when a question or save dialog came without a prepared answer.
     QString unprepared;
+    QString lastFileType;  // of the last save dialog for a type other than text
 
     void message(const QString& text) override { shown << text; }
     bool question(const QString& text) override
@@ -37,6 +38,11 @@ public:
             return {};
         }
         return mSaves.dequeue();
+    }
+    QString saveFileNameOfType(const QString& defaultName, const QString& fileType) override
+    {
+        lastFileType = fileType;
+        return saveFileName(defaultName);
     }
     QString devicePath(const QStringList& suggestions) override
     {

@@ -94,7 +94,6 @@ int main(int argc, char** argv)
         if (window.TabMain->tabText(i) == QLatin1String("Accuracy")) accuracy = i;
     window.TabMain->setCurrentIndex(accuracy);
     window.findChild<QCheckBox*>(QStringLiteral("CheckSwingTurntable"))->setChecked(true);
-    window.findChild<QComboBox*>(QStringLiteral("PopupSwingSteadiness"))->setCurrentIndex(1);
 
     auto swingOnce = [&] {
         button("PushSwingGo")->click();
