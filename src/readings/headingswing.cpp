@@ -324,7 +324,8 @@ void HeadingSwing::streamEnded()
 
 void HeadingSwing::moduleChanged(const ModuleIdentity& now)
 {
-    if (mSet.points.empty() || mSet.ended || mSet.module == now) return;
+    // Points of a module that had not told who it is are nobody's to mark.
+    if (mSet.points.empty() || mSet.ended || mSet.module.isEmpty() || mSet.module == now) return;
     if (taking()) endTake();
     mSet.ended = true;
     showLive(false);

@@ -129,6 +129,7 @@ void WdwMain::CreateTabs()
     connection.moduleIs = [this](const ModuleIdentity& now) {
         mCalibration->moduleIs(now);
         mDataLogger->moduleIs(now);
+        if (mHeadingSwing) mHeadingSwing->moduleChanged(now);
         // Kept for the next run's first link. Only a convenience: a folder that
         // cannot take it costs the comparison at the next start, nothing else.
         if (!now.isEmpty() && now != mSavedModule) {
