@@ -712,6 +712,10 @@ private slots:
     void anotherModuleEndsTheSet()
     {
         SwingWindow f;
+        // The module told who it is (a set of no known module is nobody's to mark).
+        f.w().connectionTab()->boardInfoRead(QStringLiteral("Dravik CB-2 board v1.3"));
+        f.w().connectionTab()->moduleInfoRead(QStringLiteral("Zuno 3-axis compass v2.1"));
+        f.w().link()->mModuleID = QStringLiteral("7");
         f.clock.fixNow(QDateTime(QDate(2026, 5, 4), QTime(9, 0)));
         f.go();
         f.take(1);
@@ -722,6 +726,7 @@ private slots:
         QCOMPARE(first.moduleInfo, connection.StaticModuleInfo->text().trimmed());
         QCOMPARE(first.boardInfo, connection.StaticDravikInfo->text().trimmed());
         QCOMPARE(first.id, f.w().link()->mModuleID);
+        QVERIFY(!first.isEmpty());
         QCOMPARE(f.swing().currentSet().firstTake(), QDateTime(QDate(2026, 5, 4), QTime(9, 0)));
         QCOMPARE(f.swing().currentSet().lastTake(), QDateTime(QDate(2026, 5, 4), QTime(9, 5)));
         // The same module again: nothing changes.
@@ -741,6 +746,20 @@ private slots:
         QCOMPARE(f.swing().points().size(), size_t(1));
         QCOMPARE(f.swing().points()[0].magnetic, 90.0);
         QCOMPARE(f.text("StaticSwingMessage"), QString());
+    }
+
+    // Points taken before the module told who it is are no other module's: its first
+    // identity does not end the set.
+    void setOfNoKnownModuleIsKept()
+    {
+        SwingWindow f;
+        f.go();
+        f.take(1);
+        QVERIFY(f.swing().currentSet().module.isEmpty());
+        f.swing().moduleChanged(ModuleIdentity{QStringLiteral("CB-2"), QStringLiteral("Zuno 3.1"), QStringLiteral("5")});
+        QCOMPARE(f.text("StaticSwingMessage"), QString());
+        f.take(91);
+        QCOMPARE(f.swing().points().size(), size_t(2));
     }
 
     // A refusal is not left standing on another link.
