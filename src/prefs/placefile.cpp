@@ -2,54 +2,29 @@
 
 #include <QDir>
 
-#include "preferences.h"
+#include "keylines.h"
 #include "preferencesfileaccess.h"
 
 namespace prefs {
 
 namespace {
-struct Key {
-    const char* name;
-    QString Place::*field;
-};
-const Key kKeys[] = {
+const KeyLine<Place> kKeys[] = {
     {"LATITUDE:", &Place::latitude},       {"LONGITUDE:", &Place::longitude},
     {"HEIGHT:", &Place::height},           {"DATE:", &Place::date},
     {"DECLINATION:", &Place::declination},
 };
-
-QByteArray oneLine(const QString& value)
-{
-    QByteArray bytes = value.toUtf8();
-    bytes.replace('\r', ' ');
-    bytes.replace('\n', ' ');
-    return bytes;
-}
+constexpr unsigned kLatitude = 1u << 0, kLongitude = 1u << 1;
 }  // namespace
 
 std::optional<Place> parsePlace(QByteArrayView text)
 {
     Place place;
-    bool latitude = false, longitude = false;
-    for (QByteArrayView line : splitLines(text)) {
-        for (const Key& key : kKeys) {
-            const QByteArrayView name(key.name);
-            if (!line.startsWith(name)) continue;
-            place.*key.field = QString::fromUtf8(line.sliced(name.size()));
-            latitude = latitude || key.field == &Place::latitude;
-            longitude = longitude || key.field == &Place::longitude;
-        }
-    }
-    if (!latitude || !longitude) return std::nullopt;
+    const unsigned found = readKeyLines(text, kKeys, place);
+    if (!(found & kLatitude) || !(found & kLongitude)) return std::nullopt;
     return place;
 }
 
-QByteArray placeText(const Place& place)
-{
-    QByteArray text;
-    for (const Key& key : kKeys) text += key.name + oneLine(place.*key.field) + '\n';
-    return text;
-}
+QByteArray placeText(const Place& place) { return keyLinesText(place, kKeys); }
 
 QString placePath(const QString& folder) { return QDir(folder).filePath(QString::fromLatin1(kPlaceFileName)); }
 

@@ -2,29 +2,17 @@
 
 #include <QDir>
 
-#include "preferences.h"
+#include "keylines.h"
 #include "preferencesfileaccess.h"
 
 namespace prefs {
 
 namespace {
-struct Key {
-    const char* name;
-    QString SwingDetails::*field;
-};
-const Key kKeys[] = {
+const KeyLine<SwingDetails> kKeys[] = {
     {"INSTALLATION:", &SwingDetails::installation}, {"POSITION:", &SwingDetails::position},
     {"PLACE:", &SwingDetails::place},               {"ADJUSTER:", &SwingDetails::adjuster},
     {"METHOD:", &SwingDetails::method},             {"DUE:", &SwingDetails::nextDue},
 };
-
-QByteArray oneLine(const QString& value)
-{
-    QByteArray bytes = value.toUtf8();
-    bytes.replace('\r', ' ');
-    bytes.replace('\n', ' ');
-    return bytes;
-}
 }  // namespace
 
 QStringList referenceMethods()
@@ -36,20 +24,11 @@ QStringList referenceMethods()
 SwingDetails parseSwingDetails(QByteArrayView text)
 {
     SwingDetails details;
-    for (QByteArrayView line : splitLines(text))
-        for (const Key& key : kKeys) {
-            const QByteArrayView name(key.name);
-            if (line.startsWith(name)) details.*key.field = QString::fromUtf8(line.sliced(name.size()));
-        }
+    readKeyLines(text, kKeys, details);
     return details;
 }
 
-QByteArray swingDetailsText(const SwingDetails& details)
-{
-    QByteArray text;
-    for (const Key& key : kKeys) text += key.name + oneLine(details.*key.field) + '\n';
-    return text;
-}
+QByteArray swingDetailsText(const SwingDetails& details) { return keyLinesText(details, kKeys); }
 
 QString swingDetailsPath(const QString& folder)
 {
