@@ -14,6 +14,7 @@
 #include "../readings/tableexport.h"
 #include "../ui/controls.h"
 #include "../ui/layoutkit.h"
+#include "../ui/pace.h"
 #include "../ui/prompter.h"
 #include "calibrationgraphmath.h"
 #include "calibrationreport.h"
@@ -40,6 +41,9 @@ CalibrationTab::CalibrationTab(QWidget* page, const TabServices& services, Hooks
     connect(PushCalibrationExport, &QPushButton::clicked, this, [this] { PushCalibrationExport_Action(); });
     connect(PushCalibrationStart, &QPushButton::clicked, this, [this] { PushCalibrationStart_Action(); });
     connect(CanvasUserCalGraph, &Canvas::paint, this, &CalibrationTab::CanvasUserCalGraph_Paint);
+    // Points come some two hundred a second; the trace, the fitted ellipse and the
+    // figures are painted at a pace the eye follows, each paint taking every point since.
+    mUserCalGraphPace = new Pace(this, kUserCalGraphPerSecond, [this] { CanvasUserCalGraph->clearBackdropAndRepaint(); });
     connect(PopupMagnetometerUnit, &QComboBox::currentIndexChanged, this, [this] { refreshFieldCheck(); });
     refreshFieldCheck();
 }
@@ -153,7 +157,7 @@ void CalibrationTab::calibrationPoint(float x, float y)
     mUserCalDataX[n] = x;
     mUserCalDataY[n] = y;
     mUserCalDataCount = qint32(n + 1);
-    CanvasUserCalGraph->clearBackdropAndRepaint();
+    mUserCalGraphPace->ask();
 }
 
 void CalibrationTab::unreadableSentence()

@@ -18,6 +18,7 @@ class Canvas;
 class CalibrationReport;
 class CalibrationTrace;
 class ModeSwitch;
+class Pace;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -35,6 +36,8 @@ public:
         // while no place is known. The field check compares the fitted field with it.
         std::function<std::optional<double>()> expectedHorizontalField;
     };
+    // Repaints of the graph while points stream in: each at most 83 ms after its point.
+    static constexpr int kUserCalGraphPerSecond = 12;
     CalibrationTab(QWidget* page, const TabServices& services, Hooks hooks, QObject* parent = nullptr);
     ~CalibrationTab() override;
 
@@ -103,6 +106,7 @@ private:
     CalibrationReport* mCalibrationReport = nullptr;
     std::unique_ptr<CalibrationTrace> mCalibrationTrace;  // the graph's line, kept drawn
     std::unique_ptr<ModeSwitch> mCalibrationSwitch;
+    Pace* mUserCalGraphPace = nullptr;  // repaints of the graph as points come
     bool mTakingCalibrationBackdrop = false;
     bool mCalibrationBackdropDue = false;
     qint64 mCalibrationBackdropLook = 0;  // palette the backdrop was taken with
