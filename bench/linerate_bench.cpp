@@ -139,6 +139,32 @@ public:
     }
 };
 
+// Counts the widgets painted, by class and name, to tell what a stream repaints.
+class PaintEventCounter : public QObject {
+public:
+    QMap<QString, qint64> byWidget;
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            const QString name = receiver->objectName();
+            ++byWidget[QString::fromLatin1(receiver->metaObject()->className()) +
+                       (name.isEmpty() ? QString() : QStringLiteral(" ") + name)];
+        }
+        return false;
+    }
+    // The widgets painted most, "name n/s", busiest first.
+    QString busiest(double seconds, int count) const
+    {
+        QList<QPair<qint64, QString>> order;
+        for (auto it = byWidget.begin(); it != byWidget.end(); ++it) order.append({it.value(), it.key()});
+        std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        QStringList parts;
+        for (const auto& [n, name] : order.first(qMin<qsizetype>(count, order.size())))
+            parts << QStringLiteral("%1 %2/s").arg(name).arg(n / seconds, 0, 'f', 1);
+        return parts.join(QStringLiteral(", "));
+    }
+};
+
 // Counts the headings drawn, passing everything on to the real view.
 class CountingView3D final : public View3D {
 public:
@@ -335,7 +361,10 @@ int main(int argc, char** argv)
         const qint64 paintsBefore = window->paintPacer()->paints();
         const auto* chart = window->findChild<HeadingChart*>(QStringLiteral("CanvasHeadingChart"));
         const qint64 chartPaintsBefore = chart ? chart->paints() : 0;
+        PaintEventCounter painted;
+        app.installEventFilter(&painted);
         const Usage u = sample(seconds * 1000, true);
+        app.removeEventFilter(&painted);
         const qint64 rows = (window->dataLogModel() ? window->dataLogModel()->rowCount() : 0) - rowsBefore;
         const qint64 swingBefore = swingHeadings;
         const qint64 headings = tab == accuracyTab ? window->headingSwing()->headingCount() - swingBefore
@@ -348,7 +377,8 @@ int main(int argc, char** argv)
         if (tab == 2)
             std::printf(", %d calibration points (%.0f a second)", window->calibrationTab()->mUserCalDataCount,
                         window->calibrationTab()->mUserCalDataCount / u.elapsed);
-        std::printf(", window painted %.0f times a second", paints / u.elapsed);
+        std::printf(", window painted %.0f times a second (%s)", paints / u.elapsed,
+                    qPrintable(painted.busiest(u.elapsed, 12)));
         if (chart && tab == 3)
             std::printf(", heading chart %.1f times a second", (chart->paints() - chartPaintsBefore) / u.elapsed);
         std::printf(", resident %.0f MiB\n", residentMiB());
