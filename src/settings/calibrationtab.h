@@ -94,6 +94,9 @@ public:
 
 private:
     void createControls(QWidget* page);
+    // The report, the trace and the scale's labels brought up to the points stored;
+    // false while there is no trace to draw.
+    bool followPoints();
     void paintTraceWithoutImage(QPainter& g, const float* x, const float* y, int n, const calgraph::Scaling& s);
     // The stored points, as far as both arrays hold them.
     qsizetype storedPoints() const;

@@ -10,6 +10,7 @@
 #include "settings/calibrationtrace.h"
 #include "ui/controls.h"
 #include "ui/pacedlabel.h"
+#include "ui/paintpacer.h"
 #include "windowfixture.h"
 
 
@@ -113,6 +114,7 @@ void TestReadingPace::calibrationGraphAtTheEyesPace()
     QTest::qWait(200);
     PaintCounter counter;
     tab.CanvasUserCalGraph->installEventFilter(&counter);
+    const qint64 windowPaintsBefore = w.paintPacer()->paints();
 
     // A circle of points, as the module turned in the hand sends them.
     QElapsedTimer clock;
@@ -131,6 +133,10 @@ void TestReadingPace::calibrationGraphAtTheEyesPace()
     tab.CanvasUserCalGraph->removeEventFilter(&counter);
     QVERIFY2(counter.paints <= 15 * seconds + 2,
              qPrintable(QStringLiteral("%1 paints in %2 s for %3 points").arg(counter.paints).arg(seconds).arg(sent)));
+    // The figures and the scale beside the graph change with it, in the same frames.
+    const qint64 windowPaints = w.paintPacer()->paints() - windowPaintsBefore;
+    QVERIFY2(windowPaints <= 15 * seconds + 3,
+             qPrintable(QStringLiteral("the window painted %1 times in %2 s").arg(windowPaints).arg(seconds)));
     QVERIFY2(counter.paints >= 3, qPrintable(QString::number(counter.paints)));
     QCOMPARE(tab.mUserCalDataX.value(sent - 1), float(300 * std::cos((sent - 1) * 0.05)));
 }
