@@ -362,8 +362,13 @@ int main(int argc, char** argv)
         const auto* chart = window->findChild<HeadingChart*>(QStringLiteral("CanvasHeadingChart"));
         const qint64 chartPaintsBefore = chart ? chart->paints() : 0;
         PaintEventCounter painted;
+        TimerEventCounter timers;
         app.installEventFilter(&painted);
+        app.installEventFilter(&timers);
+        const Wakeups wakeupsBefore = wakeups();
         const Usage u = sample(seconds * 1000, true);
+        const Wakeups wakeupsAfter = wakeups();
+        app.removeEventFilter(&timers);
         app.removeEventFilter(&painted);
         const qint64 rows = (window->dataLogModel() ? window->dataLogModel()->rowCount() : 0) - rowsBefore;
         const qint64 swingBefore = swingHeadings;
@@ -378,7 +383,11 @@ int main(int argc, char** argv)
             std::printf(", %d calibration points (%.0f a second)", window->calibrationTab()->mUserCalDataCount,
                         window->calibrationTab()->mUserCalDataCount / u.elapsed);
         std::printf(", window painted %.0f times a second (%s)", paints / u.elapsed,
-                    qPrintable(painted.busiest(u.elapsed, 12)));
+                    qPrintable(painted.busiest(u.elapsed, 4)));
+        std::printf(", %.0f wake-ups a second (event thread %.0f), %.0f timer events a second (%s)",
+                    (wakeupsAfter.process - wakeupsBefore.process) / u.elapsed,
+                    (wakeupsAfter.eventThread - wakeupsBefore.eventThread) / u.elapsed, timers.total / u.elapsed,
+                    qPrintable(timers.busiest(u.elapsed, 4)));
         if (chart && tab == 3)
             std::printf(", heading chart %.1f times a second", (chart->paints() - chartPaintsBefore) / u.elapsed);
         std::printf(", resident %.0f MiB\n", residentMiB());
