@@ -5,6 +5,7 @@
 Pace::Pace(QObject* parent, int perSecond, std::function<void()> action)
     : QObject(parent), mAction(std::move(action)), mIntervalMs(1000 / std::max(1, perSecond))
 {
+    mDue.setObjectName(QStringLiteral("TimerPace"));
     mDue.setSingleShot(true);
     connect(&mDue, &QTimer::timeout, this, &Pace::run);
 }
