@@ -6,7 +6,10 @@
 // streaming, as the floor), sentences handled, window paints and the receive buffer,
 // the start-up time from process start to the window shown, and the resident memory.
 // Idle lines also count the wake-ups: the context switches of the whole process and of
-// its event thread, and the timer events the event thread handled, by receiver.
+// its event thread (the end of the sample is one of them), and the timer events the
+// event thread handled, by receiver (the sample's end not among them). Exits with 1
+// when the link was lost during a phase: its figures would be those of a window
+// awaiting its port.
 //
 //   linerate_bench ZUNO_SIM_PATH [SECONDS [idle|test|swing|log|cal|tabs]]   (run under xvfb-run for the 3D view)
 //   LINERATE_NO_3D=1 linerate_bench ...                      (the same window without OpenGL)
@@ -104,6 +107,9 @@ Wakeups wakeups()
     return w;
 }
 
+// The timer that ends a sample: the benchmark's own, not counted with the window's.
+constexpr char kSampleEnd[] = "LinerateSampleEnd";
+
 // Counts the timer events the event thread delivers, by receiver.
 class TimerEventCounter : public QObject {
 public:
@@ -112,8 +118,9 @@ public:
     bool eventFilter(QObject* receiver, QEvent* event) override
     {
         if (event->type() == QEvent::Timer) {
-            ++total;
             const QString name = receiver->objectName();
+            if (name == QLatin1String(kSampleEnd)) return false;  // the benchmark's own
+            ++total;
             ++byReceiver[QString::fromLatin1(receiver->metaObject()->className()) +
                          (name.isEmpty() ? QString() : QStringLiteral(" ") + name)];
         }
@@ -124,6 +131,32 @@ public:
     {
         QList<QPair<qint64, QString>> order;
         for (auto it = byReceiver.begin(); it != byReceiver.end(); ++it) order.append({it.value(), it.key()});
+        std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        QStringList parts;
+        for (const auto& [n, name] : order.first(qMin<qsizetype>(count, order.size())))
+            parts << QStringLiteral("%1 %2/s").arg(name).arg(n / seconds, 0, 'f', 1);
+        return parts.join(QStringLiteral(", "));
+    }
+};
+
+// Counts the widgets painted, by class and name, to tell what a stream repaints.
+class PaintEventCounter : public QObject {
+public:
+    QMap<QString, qint64> byWidget;
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            const QString name = receiver->objectName();
+            ++byWidget[QString::fromLatin1(receiver->metaObject()->className()) +
+                       (name.isEmpty() ? QString() : QStringLiteral(" ") + name)];
+        }
+        return false;
+    }
+    // The widgets painted most, "name n/s", busiest first.
+    QString busiest(double seconds, int count) const
+    {
+        QList<QPair<qint64, QString>> order;
+        for (auto it = byWidget.begin(); it != byWidget.end(); ++it) order.append({it.value(), it.key()});
         std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
         QStringList parts;
         for (const auto& [n, name] : order.first(qMin<qsizetype>(count, order.size())))
@@ -210,7 +243,10 @@ int main(int argc, char** argv)
     if (builtinSim) {
         ports.add(createSimulatedModulePort());
     } else {
-        sim.start(simPath, {QStringLiteral("--seconds"), QString::number(seconds * 3 + 120)});
+        // It must outlive the longest run (four streaming phases, two idle ones, every
+        // tab idle in turn, the settling): one that ends takes its pseudo-terminal with
+        // it, and the window then awaits the lost port, looking for it every second.
+        sim.start(simPath, {QStringLiteral("--seconds"), QString::number(seconds * 4 + 300)});
         if (!sim.waitForReadyRead(5000)) {
             std::fprintf(stderr, "zuno-sim printed no device path\n");
             return 1;
@@ -273,7 +309,11 @@ int main(int argc, char** argv)
         QObject::connect(&watch, &QTimer::timeout, [&] { maxBuffer = std::max(maxBuffer, window->link()->mInputStr.size()); });
         if (watchBuffer) watch.start(50);
         QEventLoop loop;
-        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        QTimer end;
+        end.setObjectName(QLatin1String(kSampleEnd));
+        end.setSingleShot(true);
+        QObject::connect(&end, &QTimer::timeout, &loop, &QEventLoop::quit);
+        end.start(ms);
         const double cpuStart = processCpuSeconds();
         QElapsedTimer wall;
         wall.start();
@@ -281,6 +321,14 @@ int main(int argc, char** argv)
         const double elapsed = wall.elapsed() / 1000.0;
         return Usage{elapsed, 100 * (processCpuSeconds() - cpuStart) / elapsed, maxBuffer};
     };
+    // Figures taken over a lost link would be those of a window awaiting its port.
+    auto linkHeld = [&](const QString& what) {
+        if (window->link()->LinkIsLive() && window->link()->mConnected) return true;
+        std::fprintf(stderr, "the link to %s was lost during \"%s\": its figures are not the program's\n",
+                     qPrintable(device), qPrintable(what));
+        return false;
+    };
+    bool linkLost = false;
     int accuracyTab = -1;
     for (int tab = 0; tab < window->TabMain->count(); ++tab)
         if (window->TabMain->tabText(tab) == QLatin1String("Accuracy")) accuracyTab = tab;
@@ -301,6 +349,7 @@ int main(int argc, char** argv)
                     (after.eventThread - before.eventThread) / u.elapsed, timers.total / u.elapsed);
         if (timers.total > 0) std::printf(" (%s)", qPrintable(timers.busiest(u.elapsed, 3)));
         std::printf(", resident %.0f MiB\n", residentMiB());
+        linkLost = linkLost || !linkHeld(what);
     };
     auto measure = [&](const char* mode, int tab, QPushButton* go) {
         window->TabMain->setCurrentIndex(tab);
@@ -312,7 +361,15 @@ int main(int argc, char** argv)
         const qint64 paintsBefore = window->paintPacer()->paints();
         const auto* chart = window->findChild<HeadingChart*>(QStringLiteral("CanvasHeadingChart"));
         const qint64 chartPaintsBefore = chart ? chart->paints() : 0;
+        PaintEventCounter painted;
+        TimerEventCounter timers;
+        app.installEventFilter(&painted);
+        app.installEventFilter(&timers);
+        const Wakeups wakeupsBefore = wakeups();
         const Usage u = sample(seconds * 1000, true);
+        const Wakeups wakeupsAfter = wakeups();
+        app.removeEventFilter(&timers);
+        app.removeEventFilter(&painted);
         const qint64 rows = (window->dataLogModel() ? window->dataLogModel()->rowCount() : 0) - rowsBefore;
         const qint64 swingBefore = swingHeadings;
         const qint64 headings = tab == accuracyTab ? window->headingSwing()->headingCount() - swingBefore
@@ -325,10 +382,16 @@ int main(int argc, char** argv)
         if (tab == 2)
             std::printf(", %d calibration points (%.0f a second)", window->calibrationTab()->mUserCalDataCount,
                         window->calibrationTab()->mUserCalDataCount / u.elapsed);
-        std::printf(", window painted %.0f times a second", paints / u.elapsed);
+        std::printf(", window painted %.0f times a second (%s)", paints / u.elapsed,
+                    qPrintable(painted.busiest(u.elapsed, 4)));
+        std::printf(", %.0f wake-ups a second (event thread %.0f), %.0f timer events a second (%s)",
+                    (wakeupsAfter.process - wakeupsBefore.process) / u.elapsed,
+                    (wakeupsAfter.eventThread - wakeupsBefore.eventThread) / u.elapsed, timers.total / u.elapsed,
+                    qPrintable(timers.busiest(u.elapsed, 4)));
         if (chart && tab == 3)
             std::printf(", heading chart %.1f times a second", (chart->paints() - chartPaintsBefore) / u.elapsed);
         std::printf(", resident %.0f MiB\n", residentMiB());
+        linkLost = linkLost || !linkHeld(QString::fromLatin1(mode));
         go->click();
         QTest::qWait(500);
     };
@@ -349,5 +412,5 @@ int main(int argc, char** argv)
     window->close();
     sim.kill();
     sim.waitForFinished();
-    return 0;
+    return linkLost ? 1 : 0;
 }

@@ -250,7 +250,7 @@ void LinkService::TimerSerialControl_Action()
             mInputStr.remove(0, length);
             mModuleFinder->lineArrived(line);
         }
-        TimerSerialControl->start();
+        TimerSerialControl->start(kTickMs);
         return;
     }
 
@@ -285,20 +285,23 @@ void LinkService::TimerSerialControl_Action()
     // Without a complete line there is nothing to do until more bytes arrive, and the
     // arrival wakes the dispatcher (WakeDispatcher). Ticking on would find the same
     // buffer a hundred times a second while the module is silent.
-    if (wire::nextLineLength(mInputStr) > 0)
-        TimerSerialControl->start();
-    else
+    if (wire::nextLineLength(mInputStr) > 0) {
+        TimerSerialControl->start(kTickMs);
+    } else {
+        TimerSerialControl->setInterval(kTickMs);  // woken with no wait, ticks 10 ms apart
         mDispatcherAsleep = true;
+    }
 }
 
 void LinkService::WakeDispatcher()
 {
     // Only a sleeping dispatcher is woken, and its timer is not restarted by later
-    // arrivals: the tick comes within 10 ms of the first byte, however steady the
-    // stream. During a tick the timer stays off, so bytes that a handler lets in (a
-    // blocking send, a question box's event loop) never start a second tick inside it;
-    // the running tick takes them.
+    // arrivals. The tick comes as soon as the event loop is free, without sleeping
+    // first: the port hands its bytes over in batches already, and a tick 10 ms later
+    // would wake the program a second time for each batch. During a tick the timer
+    // stays off, so bytes that a handler lets in (a blocking send, a question box's
+    // event loop) never start a second tick inside it; the running tick takes them.
     if (!mDispatcherAsleep) return;
     mDispatcherAsleep = false;
-    TimerSerialControl->start();
+    TimerSerialControl->start(0);
 }

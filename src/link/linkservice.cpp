@@ -15,7 +15,7 @@ LinkService::LinkService(QObject* parent) : QObject(parent)
     TimerSerialControl = new QTimer(this);
     TimerSerialControl->setObjectName(QStringLiteral("TimerSerialControl"));
     TimerSerialControl->setSingleShot(false);
-    TimerSerialControl->setInterval(10);
+    TimerSerialControl->setInterval(kTickMs);
     TimerSerialActivity = new QTimer(this);
     TimerSerialActivity->setObjectName(QStringLiteral("TimerSerialActivity"));
     TimerSerialActivity->setSingleShot(true);

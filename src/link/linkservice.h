@@ -57,6 +57,8 @@ public:
     bool m3AxisModule = false;
     QString mModuleID;
 
+    // The dispatcher's tick while lines wait (a search for the module's rate ticks on).
+    static constexpr int kTickMs = 10;
     QTimer* TimerSerialControl = nullptr;
     QTimer* TimerSerialActivity = nullptr;
     QTimer* TimerEvent = nullptr;

@@ -61,6 +61,8 @@ bool kernelKeepsFolder(const QByteArray& mountInfo, const QString& folder)
 PortChangeWatcher::PortChangeWatcher(std::function<void()> changed, QObject* parent, int slowLookMs)
     : QObject(parent), mChanged(std::move(changed))
 {
+    // Named, so that an idle window's one wake-up every ten seconds is told by name.
+    mSlowLook.setObjectName(QStringLiteral("TimerPortSlowLook"));
     mSlowLook.setInterval(slowLookMs);
     connect(&mSlowLook, &QTimer::timeout, this, [this] { mChanged(); });
 }

@@ -22,6 +22,7 @@ bool kernelKeepsFolder(const QByteArray& mountInfo, const QString& folder);
 }  // namespace serial
 
 class PortChangeWatcher : public QObject {
+    Q_OBJECT
 public:
     enum class Mechanism { Nothing, Events, SlowLook };
     static constexpr int kSlowLookMs = 10000;

@@ -20,6 +20,7 @@ QtSerialPort::QtSerialPort(QString name, QString location, QObject* parent)
 {
     connect(mPort.get(), &QSerialPort::readyRead, this, &SerialPort::readyRead);
     connect(mPort.get(), &QSerialPort::errorOccurred, this, &QtSerialPort::handleError);
+    mReadPause.setObjectName(QStringLiteral("TimerReadPause"));
     mReadPause.setSingleShot(true);
     mReadPause.setInterval(kReadPauseMs);
     connect(&mReadPause, &QTimer::timeout, this, [this] {

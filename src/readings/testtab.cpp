@@ -17,6 +17,7 @@
 #include "../ui/controls.h"
 #include "../ui/layoutkit.h"
 #include "../ui/pacedlabel.h"
+#include "../ui/textwidths.h"
 #include "../ui/prompter.h"
 #include "headingchart.h"
 #include "headingevaluation.h"
@@ -43,7 +44,7 @@ void setTextColour(QLabel* label, const QColor& colour)
 TestTab::TestTab(QWidget* page, const TabServices& services, const View3DFactory& view3DFactory, Hooks hooks,
                  QObject* parent)
     : QObject(parent), mServices(services), mLink(*services.link), mHooks(std::move(hooks)),
-      mTestSwitch(std::make_unique<ModeSwitch>())
+      mTestSwitch(std::make_unique<ModeSwitch>()), mHeadingWidths(std::make_unique<TextWidths>())
 {
     createControls(page, view3DFactory);
     setTextColour(StaticReadingHeadingValue, readingColour(false, false));
@@ -231,9 +232,9 @@ void TestTab::showHeading(bool mils)
     QString text = shown ? readingformat::headingText(mHeading, mils) : readingformat::unshownText(mils);
     // A cut-off number would read as a different heading. A reading as wide as the
     // usual "000.0" is always shown, whatever the font makes of the display.
-    const QFontMetrics metrics(StaticReadingHeadingValue->font());
-    const int room = std::max(StaticReadingHeadingValue->width(), metrics.horizontalAdvance(QStringLiteral("000.0")));
-    if (metrics.horizontalAdvance(text) > room) text = readingformat::unshownText(mils);
+    const QFont& font = StaticReadingHeadingValue->font();
+    const int room = std::max(StaticReadingHeadingValue->width(), mHeadingWidths->advance(font, QStringLiteral("000.0")));
+    if (mHeadingWidths->advance(font, text) > room) text = readingformat::unshownText(mils);
     mPacedReadingHeading->setText(text);
 }
 

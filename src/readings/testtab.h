@@ -20,6 +20,7 @@ class QGroupBox;
 class QLabel;
 class QPainter;
 class QPushButton;
+class TextWidths;
 struct CommandFate;
 
 class TestTab : public QObject {
@@ -118,6 +119,7 @@ private:
     // The big digits follow every sentence at a pace a reader can follow.
     PacedLabel* mPacedReadingHeading = nullptr;
     std::unique_ptr<ModeSwitch> mTestSwitch;
+    std::unique_ptr<TextWidths> mHeadingWidths;  // the headings measured
     QByteArray mHelicopterText;  // the model text, read once
     mutable QColor mWindowBackgroundColour;  // invalid until worked out
     bool mReadingLive = false;

@@ -15,6 +15,7 @@
 #include "../readings/tableexport.h"
 #include "../ui/controls.h"
 #include "../ui/layoutkit.h"
+#include "../ui/pace.h"
 #include "../ui/prompter.h"
 #include "calibrationgraphmath.h"
 #include "calibrationreport.h"
@@ -41,6 +42,15 @@ CalibrationTab::CalibrationTab(QWidget* page, const TabServices& services, Hooks
     connect(PushCalibrationExport, &QPushButton::clicked, this, [this] { PushCalibrationExport_Action(); });
     connect(PushCalibrationStart, &QPushButton::clicked, this, [this] { PushCalibrationStart_Action(); });
     connect(CanvasUserCalGraph, &Canvas::paint, this, &CalibrationTab::CanvasUserCalGraph_Paint);
+    // Points come some two hundred a second; the trace, the fitted ellipse and the
+    // figures are painted at a pace the eye follows, each paint taking every point since.
+    // The figures and the scale's labels are brought up first, so that the one frame
+    // that paints the graph paints them too (set from inside the paint, they took a
+    // frame of their own).
+    mUserCalGraphPace = new Pace(this, kUserCalGraphPerSecond, [this] {
+        followPoints();
+        CanvasUserCalGraph->clearBackdropAndRepaint();
+    });
     connect(PopupMagnetometerUnit, &QComboBox::currentIndexChanged, this, [this] { refreshFieldCheck(); });
     refreshFieldCheck();
 }
@@ -170,7 +180,7 @@ void CalibrationTab::calibrationPoint(float x, float y)
     mUserCalDataX[n] = x;
     mUserCalDataY[n] = y;
     mUserCalDataCount = qint32(n + 1);
-    CanvasUserCalGraph->clearBackdropAndRepaint();
+    mUserCalGraphPace->ask();
 }
 
 void CalibrationTab::unreadableSentence()
@@ -329,24 +339,10 @@ void CalibrationTab::CanvasUserCalGraph_Paint(QPainter& g)
     const int w = CanvasUserCalGraph->width() - 1;
     const int h = CanvasUserCalGraph->height() - 1;
     const int n = mUserCalDataCount;
-    // Readers use only the points below the count; the arrays may be longer.
-    if (mUserCalDataX.size() < n || mUserCalDataY.size() < n) return backdropAlone();
+    if (!followPoints()) return backdropAlone();
     const float* x = mUserCalDataX.constData();
     const float* y = mUserCalDataY.constData();
-    // The figures follow the points at the pace the graph is painted.
-    mCalibrationReport->refresh(x, y, n);
-    if (n < 2) return backdropAlone();
-
-    // The points far outside the bulk leave the scale to the others and are marked at
-    // the edge, off the trace. The trace is kept drawn from frame to frame.
-    mCalibrationTrace->update(x, y, n, mCalibrationReport->generation(), mCalibrationReport->screen(),
-                              CanvasUserCalGraph->size());
     const calgraph::Scaling& s = mCalibrationTrace->scaling();
-
-    const QStringList below = calgraph::horizontalLabels(s);
-    for (int i = 0; i < calgraph::kHorizontalLabels; ++i) UserCalGraphY[size_t(i)]->setText(below[i]);
-    const QStringList left = calgraph::verticalLabels(s);
-    for (int i = 0; i < calgraph::kVerticalLabels; ++i) UserCalGraphX[size_t(i)]->setText(left[i]);
 
     // The frame is the grid with the lines on it (transparent but for the lines when no
     // backdrop could be taken). The fitted ellipse lies under the trace, which keeps
@@ -359,6 +355,29 @@ void CalibrationTab::CanvasUserCalGraph_Paint(QPainter& g)
     }
     mCalibrationReport->paintOverlay(frame, mCalibrationTrace->blank(), s, w, h);
     g.drawImage(0, 0, frame);
+}
+
+bool CalibrationTab::followPoints()
+{
+    const int n = mUserCalDataCount;
+    // Readers use only the points below the count; the arrays may be longer.
+    if (mUserCalDataX.size() < n || mUserCalDataY.size() < n) return false;
+    const float* x = mUserCalDataX.constData();
+    const float* y = mUserCalDataY.constData();
+    // The figures follow the points at the pace the graph is painted.
+    mCalibrationReport->refresh(x, y, n);
+    if (n < 2) return false;
+
+    // The points far outside the bulk leave the scale to the others and are marked at
+    // the edge, off the trace. The trace is kept drawn from frame to frame.
+    mCalibrationTrace->update(x, y, n, mCalibrationReport->generation(), mCalibrationReport->screen(),
+                              CanvasUserCalGraph->size());
+    const calgraph::Scaling& s = mCalibrationTrace->scaling();
+    const QStringList below = calgraph::horizontalLabels(s);
+    for (int i = 0; i < calgraph::kHorizontalLabels; ++i) UserCalGraphY[size_t(i)]->setText(below[i]);
+    const QStringList left = calgraph::verticalLabels(s);
+    for (int i = 0; i < calgraph::kVerticalLabels; ++i) UserCalGraphX[size_t(i)]->setText(left[i]);
+    return true;
 }
 
 // Without memory for the images: the line and the outliers straight onto the canvas.

@@ -19,6 +19,7 @@ class Canvas;
 class CalibrationReport;
 class CalibrationTrace;
 class ModeSwitch;
+class Pace;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -36,6 +37,8 @@ public:
         // while no place is known. The field check compares the fitted field with it.
         std::function<std::optional<double>()> expectedHorizontalField;
     };
+    // Repaints of the graph while points stream in: each at most 83 ms after its point.
+    static constexpr int kUserCalGraphPerSecond = 12;
     CalibrationTab(QWidget* page, const TabServices& services, Hooks hooks, QObject* parent = nullptr);
     ~CalibrationTab() override;
 
@@ -97,6 +100,9 @@ public:
 
 private:
     void createControls(QWidget* page);
+    // The report, the trace and the scale's labels brought up to the points stored;
+    // false while there is no trace to draw.
+    bool followPoints();
     void paintTraceWithoutImage(QPainter& g, const float* x, const float* y, int n, const calgraph::Scaling& s);
     // The stored points, as far as both arrays hold them.
     qsizetype storedPoints() const;
@@ -112,6 +118,7 @@ private:
     std::unique_ptr<ModeSwitch> mCalibrationSwitch;
     ModuleIdentity mPointsModule;   // the module the points came from
     ModuleIdentity mCurrentModule;  // the module the program talks to now
+    Pace* mUserCalGraphPace = nullptr;  // repaints of the graph as points come
     bool mTakingCalibrationBackdrop = false;
     bool mCalibrationBackdropDue = false;
     qint64 mCalibrationBackdropLook = 0;  // palette the backdrop was taken with

@@ -42,6 +42,8 @@ public:
 
     // Times the whole trace was drawn from its first point, for the tests.
     qint64 redrawings() const { return mRedrawings; }
+    // The points drawn so far, for the tests.
+    int drawn() const { return mDrawn; }
 
 private:
     struct Ranges {

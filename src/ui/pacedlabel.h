@@ -4,11 +4,10 @@
 // a quiet spell at once, later ones gathered and the latest shown when the interval is
 // up. The label always ends on the latest text; only the ones in between are skipped,
 // which nobody could have read.
-#include <QElapsedTimer>
-#include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
+
+#include "pace.h"
 
 class QLabel;
 
@@ -28,9 +27,6 @@ private:
     void show();
 
     QPointer<QLabel> mLabel;
-    int mIntervalMs;
     QString mLatest;
-    bool mWaiting = false;
-    QElapsedTimer mSinceShown;
-    QTimer mDue;
+    Pace* mPace;
 };

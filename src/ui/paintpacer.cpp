@@ -8,6 +8,7 @@
 PaintPacer::PaintPacer(QWidget* window, int framesPerSecond)
     : QObject(window), mWindow(window), mIntervalMs(1000 / std::max(1, framesPerSecond))
 {
+    mDue.setObjectName(QStringLiteral("TimerPaintFrame"));
     mDue.setSingleShot(true);
     mDue.setTimerType(Qt::PreciseTimer);
     connect(&mDue, &QTimer::timeout, this, &PaintPacer::paintNow);

@@ -6,7 +6,11 @@
 #include <QtTest>
 
 #include "paintcounter.h"
+#include "settings/calibrationtab.h"
+#include "settings/calibrationtrace.h"
+#include "ui/controls.h"
 #include "ui/pacedlabel.h"
+#include "ui/paintpacer.h"
 #include "windowfixture.h"
 
 
@@ -17,6 +21,7 @@ private slots:
     void flushShowsTheLatestNow();
     void streamIsShownAtAReadersPace_data();
     void streamIsShownAtAReadersPace();
+    void calibrationGraphAtTheEyesPace();
 };
 
 void TestReadingPace::firstChangeAtOnceLatestLast()
@@ -92,6 +97,48 @@ void TestReadingPace::streamIsShownAtAReadersPace()
     // The last heading is the one shown.
     const QString last = QString::number(100 + (heading - 1) % 200) + QStringLiteral(".5");
     QTRY_VERIFY_WITH_TIMEOUT(label->text().startsWith(last.left(3)), 1000);
+}
+
+// The calibration's points come as fast as the line brings them; the graph (the trace,
+// the fitted ellipse, the figures) is painted some twelve times a second, every point
+// kept and, by the last paint, drawn.
+void TestReadingPace::calibrationGraphAtTheEyesPace()
+{
+    WindowFixture f;
+    f.connect();
+    WdwMain& w = *f.window;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.TabMain->setCurrentIndex(2);
+    CalibrationTab& tab = *w.calibrationTab();
+    QTest::qWait(200);
+    PaintCounter counter;
+    tab.CanvasUserCalGraph->installEventFilter(&counter);
+    const qint64 windowPaintsBefore = w.paintPacer()->paints();
+
+    // A circle of points, as the module turned in the hand sends them.
+    QElapsedTimer clock;
+    clock.start();
+    int sent = 0;
+    for (; clock.elapsed() < 1000; ++sent) {
+        const double angle = sent * 0.05;
+        tab.calibrationPoint(float(300 * std::cos(angle)), float(300 * std::sin(angle)));
+        QTest::qWait(5);
+    }
+    const double seconds = clock.elapsed() / 1000.0;
+    QVERIFY2(sent > 30, qPrintable(QString::number(sent)));
+    QCOMPARE(tab.mUserCalDataCount, sent);
+    // The last point drawn within the pace's interval (a loaded machine may add to it).
+    QTRY_COMPARE_WITH_TIMEOUT(tab.calibrationTrace()->drawn(), sent, 1000);
+    tab.CanvasUserCalGraph->removeEventFilter(&counter);
+    QVERIFY2(counter.paints <= 15 * seconds + 2,
+             qPrintable(QStringLiteral("%1 paints in %2 s for %3 points").arg(counter.paints).arg(seconds).arg(sent)));
+    // The figures and the scale beside the graph change with it, in the same frames.
+    const qint64 windowPaints = w.paintPacer()->paints() - windowPaintsBefore;
+    QVERIFY2(windowPaints <= 15 * seconds + 3,
+             qPrintable(QStringLiteral("the window painted %1 times in %2 s").arg(windowPaints).arg(seconds)));
+    QVERIFY2(counter.paints >= 3, qPrintable(QString::number(counter.paints)));
+    QCOMPARE(tab.mUserCalDataX.value(sent - 1), float(300 * std::cos((sent - 1) * 0.05)));
 }
 
 QTEST_MAIN(TestReadingPace)

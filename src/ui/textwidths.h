@@ -1,0 +1,21 @@
+#pragma once
+// The widths of short texts in one font, remembered: a heading at the line's full rate
+// is measured some two hundred times a second, and shaping each anew costs more than
+// everything else done with it. A change of font forgets them all.
+#include <QFont>
+#include <QFontMetrics>
+#include <QHash>
+#include <QString>
+
+class TextWidths {
+public:
+    // The advance of the text in the font, as QFontMetrics::horizontalAdvance gives it.
+    int advance(const QFont& font, const QString& text);
+
+private:
+    static constexpr qsizetype kMostRemembered = 8192;  // every heading in tenths, twice over
+    QFont mFont;
+    QFontMetrics mMetrics{QFont()};
+    bool mFontKnown = false;
+    QHash<QString, int> mWidths;
+};
