@@ -22,5 +22,5 @@ QString IdentityWatch::silent(const QString& port)
 QString previousModuleNote(const QString& what, const ModuleIdentity& owner, const ModuleIdentity& current)
 {
     if (owner.isEmpty() || owner == current) return {};
-    return QStringLiteral("%1 are from the previous module: %2.").arg(what, owner.describe());
+    return QStringLiteral("%1 are from the previous module: %2.").arg(what, owner.name());
 }

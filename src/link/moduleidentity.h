@@ -18,6 +18,13 @@ struct ModuleIdentity {
 
     bool operator==(const ModuleIdentity&) const = default;
 
+    // Short, for a line on a tab: "Zuno compass 3.1 (id 5)".
+    QString name() const
+    {
+        if (isEmpty()) return QStringLiteral("no module");
+        const QString module = moduleInfo.isEmpty() ? QStringLiteral("an unnamed module") : moduleInfo;
+        return id.isEmpty() ? module : QStringLiteral("%1 (id %2)").arg(module, id);
+    }
     // For people: "Zuno compass 3.1, id 5, board Dravik board 1.2".
     QString describe() const
     {

@@ -114,7 +114,8 @@ void DataLoggerTab::createControls(QWidget* tab)
     CheckDataLogAutoScroll = make<QCheckBox>(content, tab, "CheckDataLogAutoScroll", {517, 582, 100, 20}, "Auto Scroll");
     StaticText8 = label(content, tab, "StaticText8", "* Ticks is 1/60th of a second", {159, 133, 300, 20});
     StaticText8->setFont(systemFont(10));
-    StaticDataLogModule = label(content, tab, "StaticDataLogModule", "", {459, 133, 420, 17}, Qt::AlignRight);
+    // Right of the ticks' footnote, over the table.
+    StaticDataLogModule = label(content, tab, "StaticDataLogModule", "", {310, 133, 569, 17}, Qt::AlignRight);
 }
 
 // ---------------------------------------------------------------- the link's replies
@@ -291,8 +292,8 @@ void DataLoggerTab::moduleIs(const ModuleIdentity& now)
 void DataLoggerTab::showRowsModule()
 {
     const bool rows = mDataLogModel->storedRowCount() > 0;
-    StaticDataLogModule->setText(
-        rows ? previousModuleNote(QStringLiteral("The rows"), mRowsModule, mCurrentModule) : QString());
+    setElidedText(StaticDataLogModule,
+                  rows ? previousModuleNote(QStringLiteral("The rows"), mRowsModule, mCurrentModule) : QString());
 }
 
 bool DataLoggerTab::readyForThisModule()

@@ -115,7 +115,8 @@ void CalibrationTab::createControls(QWidget* tab)
     // the free space left of the graph.
     StaticMagnetometerUnit = label(content, tab, "StaticMagnetometerUnit", "Magnetometer unit", {33, 544, 124, 20});
     PopupMagnetometerUnit = popup(content, tab, "PopupMagnetometerUnit", {159, 544, 110, 20}, fieldcheck::unitNames(), 0);
-    StaticCalibrationModule = label(content, tab, "StaticCalibrationModule", "", {279, 121, 600, 18});
+    // Above the graph, clear of the Y scale's top label.
+    StaticCalibrationModule = label(content, tab, "StaticCalibrationModule", "", {347, 121, 533, 18});
 }
 
 fieldcheck::Unit CalibrationTab::magnetometerUnit() const
@@ -161,8 +162,8 @@ void CalibrationTab::moduleIs(const ModuleIdentity& now)
 void CalibrationTab::showPointsModule()
 {
     const bool points = storedPoints() > 0;
-    StaticCalibrationModule->setText(
-        points ? previousModuleNote(QStringLiteral("These points"), mPointsModule, mCurrentModule) : QString());
+    setElidedText(StaticCalibrationModule,
+                  points ? previousModuleNote(QStringLiteral("These points"), mPointsModule, mCurrentModule) : QString());
 }
 
 void CalibrationTab::calibrationStopped()

@@ -59,6 +59,13 @@ int neededWidth(QWidget* control)
 }
 }  // namespace
 
+void setElidedText(QLabel* label, const QString& text)
+{
+    const QString shown = label->fontMetrics().elidedText(text, Qt::ElideRight, label->width());
+    label->setText(shown);
+    label->setToolTip(shown == text ? QString() : text);
+}
+
 void fitText(QWidget* control)
 {
     QFont font = control->font();

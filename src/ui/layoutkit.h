@@ -31,6 +31,10 @@ void blackText(QWidget* control);
 // set a pixel smaller, until it fits.
 void fitText(QWidget* control);
 
+// A one-line text of any length: shown whole when it fits the label, else cut with an
+// ellipsis, the whole text in the tooltip.
+void setElidedText(QLabel* label, const QString& text);
+
 // Creates a control of type T (constructed from args and its parent), names it and
 // places it at rect in content coordinates.
 template <typename T, typename... Args>

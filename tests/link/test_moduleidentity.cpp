@@ -106,8 +106,9 @@ void TestModuleIdentity::previousModuleNote_data()
     QTest::addColumn<QString>("note");
     QTest::newRow("same module") << kA << kA << QString();
     QTest::newRow("data of no known module") << ModuleIdentity{} << kB << QString();
-    QTest::newRow("another module now") << kA << kB << "These points are from the previous module: " + kA.describe() + ".";
-    QTest::newRow("none now") << kA << ModuleIdentity{} << "These points are from the previous module: " + kA.describe() + ".";
+    QTest::newRow("another module now") << kA << kB << "These points are from the previous module: Zuno compass 3.1 (id 5).";
+    QTest::newRow("none now") << kA << ModuleIdentity{} << "These points are from the previous module: Zuno compass 3.1 (id 5).";
+    QTest::newRow("another board") << kA << kAOtherBoard << "These points are from the previous module: Zuno compass 3.1 (id 5).";
 }
 
 void TestModuleIdentity::previousModuleNote()

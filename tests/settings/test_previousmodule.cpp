@@ -29,6 +29,7 @@ class TestPreviousModule : public QObject {
     Q_OBJECT
 private slots:
     void calibrationPointsMarked();
+    void longNameFitsItsLine();
 };
 
 void TestPreviousModule::calibrationPointsMarked()
@@ -44,7 +45,7 @@ void TestPreviousModule::calibrationPointsMarked()
     identify(w, "CB-2", "Zuno 3.1", "5");
     QCOMPARE(note->text(), QString());
     identify(w, "CB-2", "Zuno 3.2", "7");
-    const QString previous = "These points are from the previous module: Zuno 3.1, id 5, board CB-2.";
+    const QString previous = "These points are from the previous module: Zuno 3.1 (id 5).";
     QCOMPARE(note->text(), previous);
     QCOMPARE(w.calibrationTab()->mUserCalDataCount, 3);
     QCOMPARE(f.newLog().last(), QString("Another module answered on ttyTEST: Zuno 3.2, id 7, board CB-2 (was Zuno "
@@ -58,7 +59,29 @@ void TestPreviousModule::calibrationPointsMarked()
     collect(w, 2);
     QCOMPARE(note->text(), QString());
     identify(w, "CB-2", "Zuno 3.1", "5");
-    QCOMPARE(note->text(), "These points are from the previous module: Zuno 3.2, id 7, board CB-2.");
+    QCOMPARE(note->text(), "These points are from the previous module: Zuno 3.2 (id 7).");
+}
+
+// However long the module's name, the line stays one line within its label, the whole
+// text in its tooltip.
+void TestPreviousModule::longNameFitsItsLine()
+{
+    WindowFixture f;
+    f.connect();
+    WdwMain& w = *f.window;
+    QLabel* note = w.calibrationTab()->StaticCalibrationModule;
+    const QString longName = "Zuno compass " + QString(200, QLatin1Char('x'));
+    identify(w, "CB-2", longName, "5");
+    collect(w, 3);
+    identify(w, "CB-2", "Zuno 3.2", "7");
+    const QString whole = "These points are from the previous module: " + longName + " (id 5).";
+    QVERIFY(note->text().startsWith("These points are from the previous module: Zuno compass"));
+    QVERIFY(note->text().endsWith(QChar(0x2026)));
+    QVERIFY(note->fontMetrics().horizontalAdvance(note->text()) <= note->width());
+    QCOMPARE(note->toolTip(), whole);
+    identify(w, "CB-2", longName, "5");
+    QCOMPARE(note->text(), QString());
+    QCOMPARE(note->toolTip(), QString());
 }
 
 QTEST_MAIN(TestPreviousModule)
