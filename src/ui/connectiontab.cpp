@@ -289,21 +289,18 @@ void ConnectionTab::moduleIdentified()
     mAnswering.id = mLink.mModuleID;
     const ModuleIdentity before = mIdentity.current();
     const QString port = mLink.SerPort ? mLink.SerPort->name() : mSerialPortName;
-    if (const QString line = mIdentity.identified(port, mAnswering); !line.isEmpty()) mServices.log(line);
+    TellModule(before, mIdentity.identified(port, mAnswering));
+}
+
+void ConnectionTab::TellModule(const ModuleIdentity& before, const QString& logLine)
+{
+    if (!logLine.isEmpty()) mServices.log(logLine);
     if (mIdentity.current() != before && mHooks.moduleIs) mHooks.moduleIs(mIdentity.current());
 }
 
 void ConnectionTab::setModuleControlsEnabled(bool enabled)
 {
     GroupModuleBaudRate->setEnabled(enabled);
-}
-
-QString ConnectionTab::identity() const
-{
-    QStringList parts;
-    for (const QLabel* text : {StaticDravikInfo, StaticModuleInfo})
-        if (const QString part = text->text().trimmed(); !part.isEmpty()) parts << part;
-    return parts.join(QStringLiteral(", "));
 }
 
 int ConnectionTab::computerRateRow() const
@@ -506,8 +503,7 @@ void ConnectionTab::TimerSilentPort_Action()
     // Nobody answers where a module did: what was collected is no longer the
     // module's on the line.
     const ModuleIdentity before = mIdentity.current();
-    if (const QString line = mIdentity.silent(mLink.SerPort->name()); !line.isEmpty()) mServices.log(line);
-    if (mIdentity.current() != before && mHooks.moduleIs) mHooks.moduleIs(mIdentity.current());
+    TellModule(before, mIdentity.silent(mLink.SerPort->name()));
 }
 
 void ConnectionTab::ClearModuleIdentity()

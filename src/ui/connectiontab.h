@@ -72,8 +72,6 @@ public:
     // The module that answered when the program last ran.
     void rememberModule(const ModuleIdentity& last) { mIdentity.remember(last); }
     void setModuleControlsEnabled(bool enabled);
-    // The module's identity as the header shows it, for a report.
-    QString identity() const;
     // The row of the computer's line rate.
     int computerRateRow() const;
 
@@ -168,6 +166,9 @@ public:
     // A port back under its name that cannot be told from another device (a path the
     // user named): opened, but nothing is sent or acted on until the user presses Connect.
     void ReopenWithoutTalking(int row);
+    // Who answers was looked at: the log's line, if any, and the tabs told when the
+    // module now is another than `before`.
+    void TellModule(const ModuleIdentity& before, const QString& logLine);
 
     ModuleFinder* moduleFinder() const { return mModuleFinder; }
     // The rows of PopupSerialPort that are ports (after them: the device-path entry).

@@ -181,11 +181,8 @@ void WdwMain::CreateAccuracyTab()
     hooks.setStream = [this](bool on) { mTest->SetTestMode(on); };
     hooks.mils = [this] { return mConfiguration->mils(); };
     hooks.turntable = [this] { return mLink->SerPort ? mLink->SerPort->turntable() : nullptr; };
-    // Who answers now, from the header's texts and the id the configuration read got.
-    hooks.moduleIdentity = [this] {
-        return ModuleIdentity{mConnection->StaticDravikInfo->text().trimmed(),
-                              mConnection->StaticModuleInfo->text().trimmed(), mLink->mModuleID};
-    };
+    // Who answers now, as the last configuration read told.
+    hooks.moduleIdentity = [this] { return mConnection->currentModule(); };
     hooks.log = [this](const QString& text) { NewSystemLogEvent(text); };
     hooks.preferencesFolder = mEnv.preferencesFolder;
     hooks.calibration = [this] { return mCalibration->resultText(); };

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "link/systemports.h"
+#include "shellterminal.h"
 
 class TestSystemPorts : public QObject {
     Q_OBJECT
@@ -144,26 +145,11 @@ void TestSystemPorts::shellTerminalIsRefused()
     const QString slave = QString::fromLocal8Bit(::ptsname(master));
     QCOMPARE(serial::devicePathProblem(slave), QString());
 
-    const pid_t shell = ::fork();
-    QVERIFY(shell >= 0);
-    if (shell == 0) {
-        // A new session whose controlling terminal is the pseudo-terminal, as a terminal
-        // window starts its shell.
-        ::setsid();
-        const int fd = ::open(QFile::encodeName(slave).constData(), O_RDWR);
-        if (fd < 0) ::_exit(127);
-        ::ioctl(fd, TIOCSCTTY, 0);
-        ::dup2(fd, 0);
-        ::dup2(fd, 1);
-        ::dup2(fd, 2);
-        ::execl("/bin/sh", "sh", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
+    const ShellOnTerminal shell(slave, {master});
+    QVERIFY(shell.pid > 0);
     const QString expected =
-        QStringLiteral("%1 is the terminal of sh (process %2), not a serial port for a module.").arg(slave).arg(shell);
+        QStringLiteral("%1 is the terminal of sh (process %2), not a serial port for a module.").arg(slave).arg(shell.pid);
     QTRY_COMPARE(serial::devicePathProblem(slave), expected);
-    ::kill(shell, SIGKILL);
-    ::waitpid(shell, nullptr, 0);
     ::close(master);
 }
 

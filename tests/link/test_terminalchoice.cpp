@@ -18,6 +18,7 @@
 
 #include "link/qtserialport.h"
 #include "link/systemports.h"
+#include "shellterminal.h"
 #include "windowfixture.h"
 
 namespace {
@@ -52,36 +53,6 @@ struct TerminalPair {
             got.append(buf, n);
         }
         return got;
-    }
-};
-
-// A shell in a session of its own whose controlling terminal is the pair's slave, as a
-// terminal window starts one.
-struct ShellOnTerminal {
-    pid_t pid = -1;
-
-    explicit ShellOnTerminal(const TerminalPair& pair)
-    {
-        const QByteArray path = QFile::encodeName(pair.slavePath);
-        pid = ::fork();
-        if (pid != 0) return;
-        ::close(pair.master);
-        ::close(pair.slave);
-        ::setsid();
-        const int fd = ::open(path.constData(), O_RDWR);
-        if (fd < 0) ::_exit(127);
-        ::ioctl(fd, TIOCSCTTY, 0);
-        ::dup2(fd, 0);
-        ::dup2(fd, 1);
-        ::dup2(fd, 2);
-        ::execl("/bin/sh", "sh", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ~ShellOnTerminal()
-    {
-        if (pid <= 0) return;
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
     }
 };
 
@@ -132,7 +103,7 @@ void TestTerminalChoice::typedPath()
     std::optional<ShellOnTerminal> shell;
     QString refusal;
     if (shellHoldsIt) {
-        shell.emplace(pty);
+        shell.emplace(pty.slavePath, std::initializer_list<int>{pty.master, pty.slave});
         QVERIFY(shell->pid > 0);
         refusal = QStringLiteral("%1 is the terminal of sh (process %2), not a serial port for a module.")
                       .arg(pty.slavePath)

@@ -716,6 +716,7 @@ private slots:
         f.w().connectionTab()->boardInfoRead(QStringLiteral("Dravik CB-2 board v1.3"));
         f.w().connectionTab()->moduleInfoRead(QStringLiteral("Zuno 3-axis compass v2.1"));
         f.w().link()->mModuleID = QStringLiteral("7");
+        f.w().connectionTab()->moduleIdentified();
         f.clock.fixNow(QDateTime(QDate(2026, 5, 4), QTime(9, 0)));
         f.go();
         f.take(1);
