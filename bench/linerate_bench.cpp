@@ -12,8 +12,9 @@
 // awaiting its port.
 //
 //   linerate_bench ZUNO_SIM_PATH [SECONDS [idle|test|swing|log|cal|tabs]]   (run under xvfb-run for the 3D view)
-//   LINERATE_NO_3D=1 linerate_bench ...                      (the same window without OpenGL)
+//   LINERATE_NO_3D=1 linerate_bench ...                      (the same window as on a machine without OpenGL)
 //   LINERATE_BUILTIN_SIM=1 linerate_bench ...                (the built-in simulated module as the port)
+//   LINERATE_PAINTS=N linerate_bench ...                     (the N widgets painted most, 4 without it)
 //
 // With "idle", "test", "swing" (the "Accuracy" tab's stream), "log", "cal" or "tabs"
 // (idle on each tab in turn; or several, "log,cal") only those are measured, for
@@ -222,12 +223,14 @@ int main(int argc, char** argv)
     App app(argc, argv);
     const QString simPath = QString::fromLocal8Bit(argv[1]);
     const int seconds = argc > 2 ? atoi(argv[2]) : 60;
+    const int widgetsShown = qEnvironmentVariableIsSet("LINERATE_PAINTS") ? qEnvironmentVariableIntValue("LINERATE_PAINTS") : 4;
     const QList<QByteArray> only = argc > 3 ? QByteArray(argv[3]).split(',') : QList<QByteArray>();
     auto wanted = [&](const char* what) { return only.isEmpty() || only.contains(what); };
     const bool display = qEnvironmentVariable("QT_QPA_PLATFORM") != QLatin1String("offscreen") &&
                          !qEnvironmentVariable("DISPLAY").isEmpty();
-    // LINERATE_NO_3D=1 keeps the window on screen but without the OpenGL view, to tell
-    // the 3D view's share from the rest.
+    // LINERATE_NO_3D=1 keeps the window on screen but without the OpenGL view, as a
+    // machine without 3D support shows it, to tell the 3D view's share from the rest.
+    // (A recording view in its place would cost a text for every heading, and hold them.)
     const bool with3D = display && qEnvironmentVariableIntValue("LINERATE_NO_3D") == 0;
 
     QTemporaryDir folder;
@@ -264,7 +267,7 @@ int main(int argc, char** argv)
     ScriptedPrompter prompter;
     FixedClock clock;
     qint64 redraws = 0;
-    const View3DFactory inner = with3D ? View3DFactory(createOpenGLView) : recordingView3DFactory();
+    const View3DFactory inner = with3D ? View3DFactory(createOpenGLView) : View3DFactory(createAbsentView3D);
     WdwMainEnvironment env{&ports, &prompter, &clock, folder.path(), [&](QWidget* parent) {
                                return std::make_unique<CountingView3D>(inner(parent), redraws);
                            }};
@@ -272,7 +275,7 @@ int main(int argc, char** argv)
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get())) std::fprintf(stderr, "window not exposed\n");
     std::printf("start-up to window shown: %.0f ms (%s), resident %.0f MiB\n", sinceProcessStart() * 1000,
-                with3D ? "with the OpenGL 3D view" : "recording 3D view, no OpenGL", residentMiB());
+                with3D ? "with the OpenGL 3D view" : "no 3D view, as without OpenGL", residentMiB());
 
     if (!waitFor([&] { return window->link()->mConnected && !window->link()->mReadConfiguration; }, 10000)) {
         std::fprintf(stderr, "configuration read did not finish over %s\n", qPrintable(device));
@@ -302,12 +305,15 @@ int main(int argc, char** argv)
     };
     // The application's own event loop runs for the whole sample, as it would for a
     // user (QTest::qWait instead wakes every 10 ms). While streaming, the receive
-    // buffer is looked at every 50 ms; idle, nothing else runs.
+    // buffer is looked at right after each read (connected after the window, so its
+    // read comes first): a timer looking at it would wake the process on its own.
     auto sample = [&](int ms, bool watchBuffer) {
         qsizetype maxBuffer = 0;
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [&] { maxBuffer = std::max(maxBuffer, window->link()->mInputStr.size()); });
-        if (watchBuffer) watch.start(50);
+        QMetaObject::Connection watch;
+        if (watchBuffer && window->link()->SerPort)
+            watch = QObject::connect(window->link()->SerPort, &SerialPort::readyRead, [&] {
+                maxBuffer = std::max(maxBuffer, window->link()->mInputStr.size());
+            });
         QEventLoop loop;
         QTimer end;
         end.setObjectName(QLatin1String(kSampleEnd));
@@ -318,6 +324,7 @@ int main(int argc, char** argv)
         QElapsedTimer wall;
         wall.start();
         loop.exec();
+        QObject::disconnect(watch);
         const double elapsed = wall.elapsed() / 1000.0;
         return Usage{elapsed, 100 * (processCpuSeconds() - cpuStart) / elapsed, maxBuffer};
     };
@@ -383,7 +390,7 @@ int main(int argc, char** argv)
             std::printf(", %d calibration points (%.0f a second)", window->calibrationTab()->mUserCalDataCount,
                         window->calibrationTab()->mUserCalDataCount / u.elapsed);
         std::printf(", window painted %.0f times a second (%s)", paints / u.elapsed,
-                    qPrintable(painted.busiest(u.elapsed, 4)));
+                    qPrintable(painted.busiest(u.elapsed, widgetsShown)));
         std::printf(", %.0f wake-ups a second (event thread %.0f), %.0f timer events a second (%s)",
                     (wakeupsAfter.process - wakeupsBefore.process) / u.elapsed,
                     (wakeupsAfter.eventThread - wakeupsBefore.eventThread) / u.elapsed, timers.total / u.elapsed,

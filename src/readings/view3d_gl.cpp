@@ -431,10 +431,12 @@ std::unique_ptr<View3D> createOpenGLView(QWidget* parent)
     return createOpenGLViewDrawnBy(parent, View3DDrawing::Automatic);
 }
 
+std::unique_ptr<View3D> createAbsentView3D(QWidget* parent) { return std::make_unique<AbsentView3D>(parent); }
+
 std::unique_ptr<View3D> createOpenGLViewDrawnBy(QWidget* parent, View3DDrawing drawing)
 {
     // Before the answer, a view that hears it: the window does not wait for OpenGL.
-    if (openGLKnown() && !openGLAvailable()) return std::make_unique<AbsentView3D>(parent);
+    if (openGLKnown() && !openGLAvailable()) return createAbsentView3D(parent);
     return std::make_unique<OpenGLView3D>(parent, drawing);
 }
 

@@ -15,6 +15,9 @@ class QWidget;
 // group (the facility is absent) and shows nothing of its own.
 std::unique_ptr<View3D> createOpenGLView(QWidget* parent);
 
+// What a machine without 3D support gets: an empty area and no object group.
+std::unique_ptr<View3D> createAbsentView3D(QWidget* parent);
+
 // Who draws the frames once OpenGL is known to work: OpenGL with a hardware driver, the
 // processor where OpenGL is a software rasterizer itself (the same picture, cheaper,
 // and no driver loaded); or either one, for comparing them.
