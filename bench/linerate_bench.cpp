@@ -15,6 +15,7 @@
 //   LINERATE_NO_3D=1 linerate_bench ...                      (the same window as on a machine without OpenGL)
 //   LINERATE_BUILTIN_SIM=1 linerate_bench ...                (the built-in simulated module as the port)
 //   LINERATE_PAINTS=N linerate_bench ...                     (the N widgets painted most, 4 without it)
+//   LINERATE_TRACE_PAINTS=1 linerate_bench ...               (every paint on stderr: when, what, where)
 //
 // With "idle", "test", "swing" (the "Accuracy" tab's stream), "log", "cal" or "tabs"
 // (idle on each tab in turn; or several, "log,cal") only those are measured, for
@@ -26,6 +27,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QMap>
+#include <QPaintEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
@@ -143,11 +145,17 @@ public:
 // Counts the widgets painted, by class and name, to tell what a stream repaints.
 class PaintEventCounter : public QObject {
 public:
+    PaintEventCounter() { mSince.start(); }
     QMap<QString, qint64> byWidget;
     bool eventFilter(QObject* receiver, QEvent* event) override
     {
         if (event->type() == QEvent::Paint) {
             const QString name = receiver->objectName();
+            if (mTrace) {
+                const QRect r = static_cast<QPaintEvent*>(event)->region().boundingRect();
+                std::fprintf(stderr, "%lld ms: %s %s painted at %d,%d %dx%d\n", qlonglong(mSince.elapsed()),
+                             receiver->metaObject()->className(), qPrintable(name), r.x(), r.y(), r.width(), r.height());
+            }
             ++byWidget[QString::fromLatin1(receiver->metaObject()->className()) +
                        (name.isEmpty() ? QString() : QStringLiteral(" ") + name)];
         }
@@ -164,6 +172,10 @@ public:
             parts << QStringLiteral("%1 %2/s").arg(name).arg(n / seconds, 0, 'f', 1);
         return parts.join(QStringLiteral(", "));
     }
+
+private:
+    const bool mTrace = qEnvironmentVariableIsSet("LINERATE_TRACE_PAINTS");
+    QElapsedTimer mSince;
 };
 
 // Counts the headings drawn, passing everything on to the real view.
