@@ -27,6 +27,7 @@ public:
     QString openFailure() const override { return mInner.openFailure(); }
     QString hardwareIdentity() const override { return mInner.hardwareIdentity(); }
     Turntable* turntable() override { return mInner.turntable(); }
+    void setReadPause(int milliseconds) override { mInner.setReadPause(milliseconds); }
     QByteArray readAll() override
     {
         QByteArray bytes = mInner.readAll();

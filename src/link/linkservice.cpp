@@ -199,12 +199,19 @@ void LinkService::SerPort_DataAvailable()
     if (mConnected) {
         if (!mError && mClient) mClient->showLamp(lamp::Orange);
         TimerSerialActivity->stop();
-        TimerSerialActivity->setInterval(100);
+        TimerSerialActivity->setInterval(activityMs());
         TimerSerialActivity->setSingleShot(true);
         TimerSerialActivity->start();
     }
+    SerPort->setReadPause(readPause());
     mInputStr += SerPort->readAll();
     WakeDispatcher();
+}
+
+int LinkService::readPause() const
+{
+    const bool streamShownAtPace = (mTestGoing || mUserCalibration) && !mDataLogging;
+    return streamShownAtPace ? kStreamReadPauseMs : kReadPauseMs;
 }
 
 void LinkService::SetTimeoutEvent(qint32 event, qint32 milliseconds)

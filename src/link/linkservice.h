@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <algorithm>
 
 #include "outgoingcommands.h"
 #include "pendinghalts.h"
@@ -59,6 +60,17 @@ public:
 
     // The dispatcher's tick while lines wait (a search for the module's rate ticks on).
     static constexpr int kTickMs = 10;
+    // How long reading rests after a read (SerialPort::setReadPause). While test mode,
+    // the swing or a calibration streams, nothing of it is shown more than ten times a
+    // second and every read wakes the program, so the stream is read ten times a second.
+    // The data log stamps each row with the tick it came in, and a reply to a command
+    // moves the next step on: those are read as soon as the short pause allows.
+    static constexpr int kReadPauseMs = 20;
+    static constexpr int kStreamReadPauseMs = 100;
+    int readPause() const;
+    // The traffic lamp stays lit this long after a read: longer than the pause between
+    // two reads of a stream, so that it does not blink with every batch.
+    int activityMs() const { return std::max(100, readPause() + 50); }
     QTimer* TimerSerialControl = nullptr;
     QTimer* TimerSerialActivity = nullptr;
     QTimer* TimerEvent = nullptr;

@@ -23,6 +23,9 @@ QtSerialPort::QtSerialPort(QString name, QString location, QObject* parent)
     mReadPause.setObjectName(QStringLiteral("TimerReadPause"));
     mReadPause.setSingleShot(true);
     mReadPause.setInterval(kReadPauseMs);
+    // Never early: what is paced to the reads (a display shown at most ten times a
+    // second) would otherwise find its interval not yet up and wake the program again.
+    mReadPause.setTimerType(Qt::PreciseTimer);
     connect(&mReadPause, &QTimer::timeout, this, [this] {
         if (QSocketNotifier* notifier = readNotifier(); notifier && mOpened) notifier->setEnabled(true);
     });
@@ -131,6 +134,12 @@ QByteArray QtSerialPort::readAll()
     // Reading turns QSerialPort's listening back on; the pause starts after it.
     if (!bytes.isEmpty() && mOpened) pauseReading();
     return bytes;
+}
+
+void QtSerialPort::setReadPause(int milliseconds)
+{
+    // A pause under way keeps its end; the next one has the new length.
+    mReadPause.setInterval(std::max(0, milliseconds));
 }
 
 // QSerialPort listens to its device through a read notifier of its own, a child of

@@ -31,6 +31,7 @@ public:
     qint64 bytesToWrite() const override;
     void discardOutput() override;
     QByteArray readAll() override;
+    void setReadPause(int milliseconds) override;
     QString devicePath() const override { return mLocation; }
     QString openFailure() const override { return mOpenFailure; }
     // A system port: its adapter as sysfs describes it. A path the user named: unknown.

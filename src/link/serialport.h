@@ -43,6 +43,10 @@ public:
     // Gives up the bytes that have not left; the port stays open.
     virtual void discardOutput() = 0;
     virtual QByteArray readAll() = 0;
+    // How long reading rests after a read that found bytes, so that a stream is taken
+    // in batches (see QtSerialPort). A port that hands its bytes over in its own way
+    // ignores it.
+    virtual void setReadPause(int milliseconds) { Q_UNUSED(milliseconds); }
     // The device file behind the port, empty when it has none (a simulated module).
     virtual QString devicePath() const { return {}; }
     // What tells this device from another that takes its name later (hardwareidentity.h),

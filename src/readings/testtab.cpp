@@ -50,6 +50,7 @@ TestTab::TestTab(QWidget* page, const TabServices& services, const View3DFactory
     setTextColour(StaticReadingHeadingValue, readingColour(false, false));
     // The numbers that follow every sentence are read, not watched: about ten a second.
     mPacedReadingHeading = new PacedLabel(StaticReadingHeadingValue);
+    mPacedReadingHeading->setFit([this](const QString& text) { return fittedHeading(text); });
     connect(PushTestGo, &QPushButton::clicked, this, [this] { PushTestGo_Action(); });
     connect(CanvasReadingBackground, &Canvas::paint, this, &TestTab::CanvasReadingBackground_Paint);
     connect(CheckContrast, &QCheckBox::toggled, this, [this](bool) { CheckContrast_Action(); });
@@ -229,13 +230,18 @@ void TestTab::UpdateCurrentReading()
 void TestTab::showHeading(bool mils)
 {
     const bool shown = mHadReading && (mHeading == -1.0f || readingformat::inRange(mHeading, mils));
-    QString text = shown ? readingformat::headingText(mHeading, mils) : readingformat::unshownText(mils);
+    mHeadingMils = mils;
+    mPacedReadingHeading->setText(shown ? readingformat::headingText(mHeading, mils)
+                                        : readingformat::unshownText(mils));
+}
+
+QString TestTab::fittedHeading(const QString& text)
+{
     // A cut-off number would read as a different heading. A reading as wide as the
     // usual "000.0" is always shown, whatever the font makes of the display.
     const QFont& font = StaticReadingHeadingValue->font();
     const int room = std::max(StaticReadingHeadingValue->width(), mHeadingWidths->advance(font, QStringLiteral("000.0")));
-    if (mHeadingWidths->advance(font, text) > room) text = readingformat::unshownText(mils);
-    mPacedReadingHeading->setText(text);
+    return mHeadingWidths->advance(font, text) > room ? readingformat::unshownText(mHeadingMils) : text;
 }
 
 void TestTab::CanvasReadingBackground_Paint(QPainter& g)

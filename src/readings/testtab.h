@@ -108,6 +108,7 @@ private:
     void createControls(QWidget* page, const View3DFactory& view3DFactory);
     // The big digits for the heading now, in the unit given.
     void showHeading(bool mils);
+    QString fittedHeading(const QString& text);  // the text, or the unshown one when too wide
     // What the tab shows of the mode now, to be put back as it is.
     std::function<void()> shown();
 
@@ -120,6 +121,7 @@ private:
     PacedLabel* mPacedReadingHeading = nullptr;
     std::unique_ptr<ModeSwitch> mTestSwitch;
     std::unique_ptr<TextWidths> mHeadingWidths;  // the headings measured
+    bool mHeadingMils = false;                    // the unit of the heading last set
     QByteArray mHelicopterText;  // the model text, read once
     mutable QColor mWindowBackgroundColour;  // invalid until worked out
     bool mReadingLive = false;

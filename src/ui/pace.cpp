@@ -13,12 +13,14 @@ Pace::Pace(QObject* parent, int perSecond, std::function<void()> action)
 void Pace::ask()
 {
     mWaiting = true;
-    if (mDue.isActive()) return;  // run when the interval is up
     const qint64 since = mSinceRun.isValid() ? mSinceRun.elapsed() : mIntervalMs;
-    if (since >= mIntervalMs)
-        run();
-    else
-        mDue.start(int(mIntervalMs - since));
+    const qint64 left = mIntervalMs - since;
+    if (left <= kSlackMs) {
+        // Due: once the batch in hand is done (a waiting timer is brought forward).
+        if (!mDue.isActive() || mDue.remainingTime() > 0) mDue.start(0);
+        return;
+    }
+    if (!mDue.isActive()) mDue.start(int(left) + kGraceMs);
 }
 
 void Pace::flush()
@@ -29,6 +31,7 @@ void Pace::flush()
 
 void Pace::run()
 {
+    mDue.stop();
     mWaiting = false;
     mSinceRun.start();
     mAction();

@@ -15,9 +15,13 @@ void PacedLabel::setText(const QString& text)
 
 void PacedLabel::flush() { mPace->flush(); }
 
-QString PacedLabel::text() const { return mPace->waiting() ? mLatest : (mLabel ? mLabel->text() : QString()); }
+QString PacedLabel::text() const
+{
+    if (!mPace->waiting()) return mLabel ? mLabel->text() : QString();
+    return mFit ? mFit(mLatest) : mLatest;
+}
 
 void PacedLabel::show()
 {
-    if (mLabel) mLabel->setText(mLatest);
+    if (mLabel) mLabel->setText(mFit ? mFit(mLatest) : mLatest);
 }

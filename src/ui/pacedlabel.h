@@ -6,6 +6,7 @@
 // which nobody could have read.
 #include <QPointer>
 #include <QString>
+#include <functional>
 
 #include "pace.h"
 
@@ -18,9 +19,12 @@ public:
     explicit PacedLabel(QLabel* label, int perSecond = kPerSecond);
 
     void setText(const QString& text);
+    // What the label shows for a text, decided when it is shown: a text may be set some
+    // two hundred times a second, and measuring each would cost more than the rest.
+    void setFit(std::function<QString(const QString&)> fit) { mFit = std::move(fit); }
     // Shows the latest text now (the label is about to be read or hidden).
     void flush();
-    // The latest text, shown or about to be.
+    // The latest text, shown or about to be (as the fit shows it).
     QString text() const;
 
 private:
@@ -28,5 +32,6 @@ private:
 
     QPointer<QLabel> mLabel;
     QString mLatest;
+    std::function<QString(const QString&)> mFit;
     Pace* mPace;
 };

@@ -101,6 +101,8 @@ private slots:
     void steadyArrivalsDoNotPostponeTheTick();
     void reschedulingRestartsTheCountdown();
     void failedWriteLosesThePort();
+    void readPauseFollowsWhatStreams_data();
+    void readPauseFollowsWhatStreams();
 };
 
 // The first line with "$" after opening is the module; lines without one are noise,
@@ -526,6 +528,40 @@ void TestDispatcher::failedWriteLosesThePort()
     QCOMPARE(lost.count(), 1);
     QCOMPARE(lost.at(0).at(0).toString(), QStringLiteral("write failed"));
     QVERIFY(!told);  // a command that never left is not claimed
+}
+
+// A stream shown at a reader's pace (test mode, the swing, a calibration) is read ten
+// times a second, each read a wake-up. The data log's rows carry the tick they came in
+// and a reply moves the next step on: those are read after the short pause. The lamp
+// stays lit from one read of a stream to the next.
+void TestDispatcher::readPauseFollowsWhatStreams_data()
+{
+    QTest::addColumn<bool>("testGoing");
+    QTest::addColumn<bool>("calibrating");
+    QTest::addColumn<bool>("logging");
+    QTest::addColumn<int>("pause");
+    QTest::newRow("replies") << false << false << false << 20;
+    QTest::newRow("test mode") << true << false << false << 100;
+    QTest::newRow("calibration") << false << true << false << 100;
+    QTest::newRow("data logging") << false << false << true << 20;
+    QTest::newRow("test mode while logging") << true << false << true << 20;
+}
+
+void TestDispatcher::readPauseFollowsWhatStreams()
+{
+    QFETCH(bool, testGoing);
+    QFETCH(bool, calibrating);
+    QFETCH(bool, logging);
+    QFETCH(int, pause);
+    LinkRig rig;
+    rig.connectIdle();
+    rig.link.mTestGoing = testGoing;
+    rig.link.mUserCalibration = calibrating;
+    rig.link.mDataLogging = logging;
+    QVERIFY(rig.port.deliver("$C12.5*\r\n"));
+    QTRY_COMPARE(rig.port.readPause(), pause);
+    QVERIFY2(rig.link.TimerSerialActivity->isActive() && rig.link.TimerSerialActivity->interval() > pause,
+             qPrintable(QString::number(rig.link.TimerSerialActivity->interval())));
 }
 
 QTEST_MAIN(TestDispatcher)

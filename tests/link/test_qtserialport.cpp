@@ -188,6 +188,7 @@ private slots:
     void lineSettingsApplied_data();
     void lineSettingsApplied();
     void openFailsOnMissingDevice();
+    void streamReadInBatches_data();
     void streamReadInBatches();
     void windowTalksOverPseudoTerminal();
     void closedPeerIsLostPort_data();
@@ -266,13 +267,23 @@ void TestQtSerialPort::openFailsOnMissingDevice()
 // A module streaming sentences reaches the terminal a few bytes at a time, every
 // millisecond or two. The port reads them in batches, a pause apart, every byte kept
 // and in order; a reply after a quiet spell is read at once, and a burst bigger than a
-// read's chunk is read on without pausing.
+// read's chunk is read on without pausing. A stream shown at a reader's pace is read
+// at the longer pause the link asks for, so far fewer times.
+void TestQtSerialPort::streamReadInBatches_data()
+{
+    QTest::addColumn<int>("pause");  // 0: the port's own
+    QTest::newRow("the port's own pause") << 0;
+    QTest::newRow("a stream's pause") << 100;
+}
+
 void TestQtSerialPort::streamReadInBatches()
 {
+    QFETCH(int, pause);
     PseudoTerminal pty;
     QVERIFY(pty.ok());
     QtSerialPort port("pty", pty.slavePath);
     QVERIFY(port.open(fixedSettings(57600)));
+    if (pause > 0) port.setReadPause(pause);
     QByteArray got;
     int reads = 0;
     connect(&port, &SerialPort::readyRead, &port, [&] {
@@ -301,7 +312,10 @@ void TestQtSerialPort::streamReadInBatches()
         if (got.size() >= sent.size()) loop.quit();
     });
     QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    QElapsedTimer streaming;
+    streaming.start();
     loop.exec();
+    const qint64 streamedMs = streaming.elapsed();
     writer.join();
     QVERIFY(written);
     QCOMPARE(got.size(), sent.size());
@@ -309,8 +323,11 @@ void TestQtSerialPort::streamReadInBatches()
     // Read at every arrival this is about one read a piece; in batches a few pieces a
     // read (a loaded machine reads on now and then when more is already waiting).
     QVERIFY2(reads <= kPieces / 4, qPrintable(QStringLiteral("%1 reads for %2 pieces").arg(reads).arg(kPieces)));
+    if (pause > 0)
+        QVERIFY2(reads <= streamedMs / pause + 3,
+                 qPrintable(QStringLiteral("%1 reads in %2 ms").arg(reads).arg(streamedMs)));
 
-    QTest::qWait(QtSerialPort::kReadPauseMs * 2);
+    QTest::qWait(std::max(pause, QtSerialPort::kReadPauseMs) * 2);
     got.clear();
     QVERIFY(pty.writeMaster("b=5\r\n"));
     QTRY_COMPARE_WITH_TIMEOUT(got, QByteArray("b=5\r\n"), 2000);

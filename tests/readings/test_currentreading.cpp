@@ -163,7 +163,7 @@ void TestCurrentReading::unshowableReading()
     (mils ? w.configurationTab()->RadioCompassMils : w.configurationTab()->RadioCompassDegrees)->setChecked(true);
     w.testTab()->mHeading = heading;
     w.testTab()->UpdateCurrentReading();
-    QCOMPARE(w.testTab()->StaticReadingHeadingValue->text(), text);
+    QTRY_COMPARE(w.testTab()->StaticReadingHeadingValue->text(), text);
     // Whatever it shows fits: nothing is cut off.
     QVERIFY(QFontMetrics(w.testTab()->StaticReadingHeadingValue->font()).horizontalAdvance(text) <=
             w.testTab()->StaticReadingHeadingValue->width());

@@ -148,7 +148,7 @@ void TestDataLogger::rowsHoldTheFieldsOfModeAndIdentity()
     lw.w->link()->m3AxisModule = identity == QLatin1String("7");
     lw.log(sentence, 4321);
     QCOMPARE(lw.rows(), QList<QStringList>{row});
-    QCOMPARE(lw.w->dataLoggerTab()->StaticDataLogHeading->text(), shownHeading);
+    QTRY_COMPARE(lw.w->dataLoggerTab()->StaticDataLogHeading->text(), shownHeading);  // once the loop is free
     // The row reaches the table as it is stored.
     QTRY_COMPARE(lw.model()->rowCount(), 1);
     for (int c = 0; c < row.size(); ++c) QCOMPARE(lw.model()->data(lw.model()->index(0, c)).toString(), row[c]);

@@ -190,7 +190,7 @@ private slots:
         const QString testDisplay = f.w().testTab()->StaticReadingHeadingValue->text();
         f.go();
         f.headings({123.4}, 0);
-        QCOMPARE(f.text("StaticSwingHeading"), QStringLiteral("123.4"));
+        QTRY_COMPARE(f.text("StaticSwingHeading"), QStringLiteral("123.4"));
         QCOMPARE(f.w().testTab()->StaticReadingHeadingValue->text(), testDisplay);
     }
 

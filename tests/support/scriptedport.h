@@ -39,6 +39,8 @@ public:
     void forgetOpenings() { if (mOpenings.size() > 1) mOpenings.remove(0, mOpenings.size() - 1); }
     int closeCount() const { return mCloses; }
     void setFailWrites(bool fail) { mFailWrites = fail; }
+    // The pause between reads last asked for (-1: never asked).
+    int readPause() const { return mReadPause; }
 
     // SerialPort ------------------------------------------------------------------
     QString name() const override { return mName; }
@@ -49,8 +51,10 @@ public:
     qint64 bytesToWrite() const override { return mOpen ? mUnsent.size() : 0; }
     void discardOutput() override { mUnsent.clear(); }
     QByteArray readAll() override;
+    void setReadPause(int milliseconds) override { mReadPause = milliseconds; }
 
 private:
+    int mReadPause = -1;
     QString mName;
     bool mFailOpen = false;
     bool mFailWrites = false;

@@ -9,6 +9,7 @@
 #include "settings/calibrationtab.h"
 #include "settings/calibrationtrace.h"
 #include "ui/controls.h"
+#include "ui/pace.h"
 #include "ui/pacedlabel.h"
 #include "ui/paintpacer.h"
 #include "windowfixture.h"
@@ -17,23 +18,61 @@
 class TestReadingPace : public QObject {
     Q_OBJECT
 private slots:
-    void firstChangeAtOnceLatestLast();
+    void batchShowsItsLatestThenTheIntervalWaits();
+    void askOnceTheIntervalIsUpRunsInItsOwnTurn();
     void flushShowsTheLatestNow();
     void streamIsShownAtAReadersPace_data();
     void streamIsShownAtAReadersPace();
     void calibrationGraphAtTheEyesPace();
 };
 
-void TestReadingPace::firstChangeAtOnceLatestLast()
+void TestReadingPace::batchShowsItsLatestThenTheIntervalWaits()
 {
     QLabel label;
     PacedLabel paced(&label);
-    paced.setText(QStringLiteral("1"));
-    QCOMPARE(label.text(), QStringLiteral("1"));  // after a quiet spell: at once
-    for (int i = 2; i <= 50; ++i) paced.setText(QString::number(i));
-    QCOMPARE(label.text(), QStringLiteral("1"));  // the burst waits for the interval...
+    // A batch after a quiet spell: its latest, as soon as the batch is handled.
+    for (int i = 1; i <= 3; ++i) paced.setText(QString::number(i));
+    QCOMPARE(label.text(), QString());
+    QCoreApplication::processEvents();
+    QCOMPARE(label.text(), QStringLiteral("3"));
+    for (int i = 4; i <= 50; ++i) paced.setText(QString::number(i));
+    QCoreApplication::processEvents();
+    QCOMPARE(label.text(), QStringLiteral("3"));  // the burst waits for the interval...
     QCOMPARE(paced.text(), QStringLiteral("50"));
     QTRY_COMPARE_WITH_TIMEOUT(label.text(), QStringLiteral("50"), 1000);  // ...and ends on its last
+}
+
+// A stream read once an interval: the ask that finds the interval (all but) up runs in
+// the turn that brought it, a run already waiting included, so the pace costs no
+// wake-up of its own. Without a further ask, a waiting run comes by itself, never
+// before the interval is up.
+void TestReadingPace::askOnceTheIntervalIsUpRunsInItsOwnTurn()
+{
+    int runs = 0;
+    Pace pace(nullptr, 10, [&] { ++runs; });
+    pace.ask();
+    QCoreApplication::processEvents();
+    QCOMPARE(runs, 1);
+    QElapsedTimer sinceRun;
+    sinceRun.start();
+
+    pace.ask();  // within the interval: waits
+    QCoreApplication::processEvents();
+    QCOMPARE(runs, 1);
+    QTest::qWait(int(pace.intervalMs() - Pace::kSlackMs + 1 - sinceRun.elapsed()));
+    if (sinceRun.elapsed() >= pace.intervalMs() + Pace::kGraceMs - 5)
+        QSKIP("the machine was too slow to ask before the waiting run came by itself");
+    QCOMPARE(runs, 1);
+    pace.ask();
+    QCoreApplication::processEvents();
+    QCOMPARE(runs, 2);
+    sinceRun.start();
+
+    pace.ask();  // and no more
+    QCoreApplication::processEvents();
+    QCOMPARE(runs, 2);
+    QTRY_COMPARE_WITH_TIMEOUT(runs, 3, 1000);
+    QVERIFY2(sinceRun.elapsed() >= pace.intervalMs() - Pace::kSlackMs, qPrintable(QString::number(sinceRun.elapsed())));
 }
 
 void TestReadingPace::flushShowsTheLatestNow()
