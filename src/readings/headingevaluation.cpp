@@ -10,6 +10,7 @@
 #include "headingfigureslabel.h"
 #include "headingfigurestext.h"
 #include "headingmath.h"
+#include "../ui/pace.h"
 
 namespace {
 // Figures that change faster cannot be read, and the table is the dearest part to lay
@@ -29,6 +30,8 @@ HeadingEvaluation::HeadingEvaluation(const Clock* clock, HeadingChart* chart, He
       mTrace(headingmath::kDegreesTurn, chart->spanSeconds())
 {
     connect(reset, &QPushButton::clicked, this, &HeadingEvaluation::reset);
+    mTimer.setObjectName(QStringLiteral("TimerHeadingChart"));
+    mTimer.setSingleShot(true);
     connect(&mTimer, &QTimer::timeout, this, &HeadingEvaluation::tick);
     mChart->setTrace(&mTrace, 0);
     showFigures();
@@ -51,13 +54,26 @@ void HeadingEvaluation::start(bool mils)
     restart(mils);
     mRunning = true;
     // One tick a pixel column: the chart scrolls as smoothly as its pixels allow.
-    mTimer.start(std::clamp(int(std::lround(mChart->secondsPerColumn() * 1000)), 33, 250));
+    mTickMs = std::clamp(int(std::lround(mChart->secondsPerColumn() * 1000)), 33, 250);
     refresh();
+    tickAfter(mTickMs);
+}
+
+void HeadingEvaluation::tickAfter(int milliseconds)
+{
+    mSinceTick.start();
+    mHeadingSinceTick = false;
+    mTimer.start(milliseconds);
 }
 
 void HeadingEvaluation::add(float heading, bool mils)
 {
     if (heading == -1.0f) return;
+    if (mRunning) {
+        mHeadingSinceTick = true;
+        // Due (or all but): after the batch in hand, in this wake-up.
+        if (mSinceTick.elapsed() >= mTickMs - Pace::kSlackMs && mTimer.remainingTime() != 0) mTimer.start(0);
+    }
     if (mils != mMils) {
         restart(mils);
         refresh();
@@ -100,6 +116,9 @@ void HeadingEvaluation::tick()
     showChart(now);
     if (mFiguresShownAt < 0 || now - mFiguresShownAt >= kFiguresEverySeconds || now < mFiguresShownAt)
         showFigures();
+    // A stream is waited for a little past the column, so that its next heading makes
+    // the tick; a silent module's chart scrolls on at the column's pace.
+    tickAfter(mHeadingSinceTick ? mTickMs + Pace::kGraceMs : mTickMs);
 }
 
 void HeadingEvaluation::showChart(double now)

@@ -4,6 +4,7 @@
 // takes every heading the display takes, stamped with the window's clock, and shows
 // them at its own pace: the chart scrolls one pixel column at a time and the figures
 // change twice a second, however fast the module streams.
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
@@ -46,6 +47,7 @@ private:
     double seconds() const;  // since the start, by the clock
     void restart(bool mils);
     void tick();
+    void tickAfter(int milliseconds);
     void showFigures();
     void showChart(double now);
 
@@ -60,5 +62,10 @@ private:
     HeadingStatistics mStatistics;
     headingchart::Trace mTrace;
     qint64 mOutOfRange = 0;
+    // One tick a pixel column. While headings stream in, the tick that is due is made
+    // in the wake-up that brought one; the timer ticks only when none comes.
     QTimer mTimer;
+    int mTickMs = 200;
+    QElapsedTimer mSinceTick;
+    bool mHeadingSinceTick = false;
 };
