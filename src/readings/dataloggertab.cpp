@@ -17,6 +17,7 @@
 #include "../link/identitywatch.h"
 #include "../link/linkservice.h"
 #include "../link/modeswitch.h"
+#include "../ui/glyphcelldelegate.h"
 #include "../ui/layoutkit.h"
 #include "../ui/pacedlabel.h"
 #include "../ui/prompter.h"
@@ -96,6 +97,9 @@ void DataLoggerTab::createControls(QWidget* tab)
     ListDataLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ListDataLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ListDataLog->setAttribute(Qt::WA_MacShowFocusRect, false);
+    // Every new batch of rows repaints all the visible cells; shaping each cell's text
+    // anew was most of the cost of logging.
+    ListDataLog->setItemDelegate(new GlyphCellDelegate(ListDataLog));
     ListDataLog->header()->setSectionResizeMode(QHeaderView::Fixed);
     ListDataLog->header()->setSectionsClickable(true);  // heading clicks reach the logger
     ListData = make<QTreeWidget>(content, tab, "ListData", {31, 150, 120, 420});
