@@ -29,7 +29,11 @@ bool GlyphCellDelegate::paintFast(QPainter* painter, QStyleOptionViewItem& opt) 
     // The style draws the focus frame over the text (Fusion's is translucent), so the
     // one cell that has the focus is left to it.
     constexpr auto kOwnStates = QStyle::State_Editing | QStyle::State_HasFocus;
+    // Where the selection covers the whole cell, the text's rectangle does not depend on
+    // the text, so the style can tell it without laying the text out (which costs as
+    // much as drawing it).
     if (opt.text.isEmpty() || (opt.features & kOwnFeatures) || (opt.state & kOwnStates) ||
+        !opt.showDecorationSelected ||
         opt.direction != Qt::LeftToRight ||
         (QStyle::visualAlignment(opt.direction, opt.displayAlignment) &
          (Qt::AlignHorizontal_Mask & ~Qt::AlignAbsolute)) != Qt::AlignLeft)
@@ -38,6 +42,7 @@ bool GlyphCellDelegate::paintFast(QPainter* painter, QStyleOptionViewItem& opt) 
     qreal advance = 0;
     if (!mGlyphs->layOut(opt.text, &mRun, &advance)) return false;
 
+    opt.text.clear();  // panel, selection and focus frame as the style paints them
     const QWidget* widget = opt.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
@@ -53,7 +58,6 @@ bool GlyphCellDelegate::paintFast(QPainter* painter, QStyleOptionViewItem& opt) 
     const QColor pen =
         opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text);
 
-    opt.text.clear();  // panel, selection and focus frame as the style paints them
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
     painter->save();
     painter->setClipRect(opt.rect);  // as the style clips the cell's text

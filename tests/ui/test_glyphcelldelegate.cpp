@@ -6,6 +6,7 @@
 
 #include <QFontDatabase>
 #include <QRawFont>
+#include <QProxyStyle>
 #include <QStandardItemModel>
 #include <QStyleFactory>
 #include <QTextLayout>
@@ -16,7 +17,10 @@
 
 namespace {
 enum class Way { Fast, Styled, Either };
-enum class FirstRow { Plain, Selected, Focused };  // Focused: selected, current, the view has the focus
+// Focused: selected, current, the view has the focus; SelectedItem: selected where
+// only the cell, not its row, is selected, with a style whose selection then covers
+// the text only (Fusion's covers the whole cell).
+enum class FirstRow { Plain, Selected, Focused, SelectedItem };
 
 // Whether the font moves the second character of the pair when it follows the first.
 bool kerned(const QFont& font, const QString& pair)
@@ -33,6 +37,17 @@ bool onlyInAnotherFont(const QFont& font, QChar c)
     return std::any_of(families.begin(), families.end(),
                        [c](const QString& family) { return QRawFont::fromFont(QFont(family)).supportsCharacter(c); });
 }
+
+class SelectionAroundTheText : public QProxyStyle {
+public:
+    SelectionAroundTheText() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override
+    {
+        if (hint == SH_ItemView_ShowDecorationSelected) return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
 }  // namespace
 
 class TestGlyphCellDelegate : public QObject {
@@ -118,12 +133,14 @@ void TestGlyphCellDelegate::samePixelsAsTheStyle_data()
     QTest::addColumn<int>("way");            // Way, for the texts of all rows
     const QStringList log{"123.45", "-1234", "23.5", "98765432", "0", "-0.07", "359.99"};
     const int fast = int(Way::Fast), styled = int(Way::Styled), either = int(Way::Either);
-    const int plain = int(FirstRow::Plain), selected = int(FirstRow::Selected), focused = int(FirstRow::Focused);
+    const int plain = int(FirstRow::Plain), selected = int(FirstRow::Selected), focused = int(FirstRow::Focused),
+              selectedItem = int(FirstRow::SelectedItem);
     QTest::newRow("log cells") << log << 0 << plain << true << fast;
     QTest::newRow("log cells, small") << log << 10 << plain << true << fast;
     QTest::newRow("log cells, large") << log << 23 << plain << true << fast;
     QTest::newRow("a selected cell") << log << 0 << selected << true << fast;
     QTest::newRow("the cell with the focus") << log << 0 << focused << true << fast;
+    QTest::newRow("cells selected one by one") << log << 0 << selectedItem << true << either;
     QTest::newRow("a disabled view") << log << 0 << selected << false << fast;
     QTest::newRow("letters") << QStringList{"Heading", "Magnetometer", "x=y+z", "(a,b)"} << 0 << plain << true << either;
     QTest::newRow("AV") << QStringList{"AV"} << 0 << plain << true << styled;
@@ -161,6 +178,11 @@ void TestGlyphCellDelegate::samePixelsAsTheStyle()
     view.setColumnWidth(0, 200);
     // Without the focus no cell has the focus frame, which only the style paints.
     view.setFocusPolicy(firstRow == int(FirstRow::Focused) ? Qt::StrongFocus : Qt::NoFocus);
+    SelectionAroundTheText selectionAroundTheText;
+    if (firstRow == int(FirstRow::SelectedItem)) {
+        view.setStyle(&selectionAroundTheText);
+        view.setSelectionBehavior(QAbstractItemView::SelectItems);
+    }
     if (firstRow != int(FirstRow::Plain))
         view.selectionModel()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect);
     view.setEnabled(enabled);
