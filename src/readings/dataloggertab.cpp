@@ -21,6 +21,7 @@
 #include "../ui/layoutkit.h"
 #include "../ui/pacedlabel.h"
 #include "../ui/prompter.h"
+#include "../ui/steadybarstreeview.h"
 #include "datalogfields.h"
 #include "datalogmodel.h"
 #include "tabfield.h"
@@ -89,7 +90,7 @@ void DataLoggerTab::createControls(QWidget* tab)
 {
     // The data logger sets the model and so the columns (ListData_Open).
     const QWidget* content = mServices.content;
-    ListDataLog = make<QTreeView>(content, tab, "ListDataLog", {159, 150, 720, 420});
+    ListDataLog = make<SteadyBarsTreeView>(content, tab, "ListDataLog", {159, 150, 720, 420});
     ListDataLog->setRootIsDecorated(false);
     ListDataLog->setItemsExpandable(false);
     ListDataLog->setUniformRowHeights(true);
