@@ -17,9 +17,11 @@
 #include "../link/identitywatch.h"
 #include "../link/linkservice.h"
 #include "../link/modeswitch.h"
+#include "../ui/glyphcelldelegate.h"
 #include "../ui/layoutkit.h"
 #include "../ui/pacedlabel.h"
 #include "../ui/prompter.h"
+#include "../ui/steadybarstreeview.h"
 #include "datalogfields.h"
 #include "datalogmodel.h"
 #include "tabfield.h"
@@ -88,7 +90,7 @@ void DataLoggerTab::createControls(QWidget* tab)
 {
     // The data logger sets the model and so the columns (ListData_Open).
     const QWidget* content = mServices.content;
-    ListDataLog = make<QTreeView>(content, tab, "ListDataLog", {159, 150, 720, 420});
+    ListDataLog = make<SteadyBarsTreeView>(content, tab, "ListDataLog", {159, 150, 720, 420});
     ListDataLog->setRootIsDecorated(false);
     ListDataLog->setItemsExpandable(false);
     ListDataLog->setUniformRowHeights(true);
@@ -96,6 +98,9 @@ void DataLoggerTab::createControls(QWidget* tab)
     ListDataLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ListDataLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ListDataLog->setAttribute(Qt::WA_MacShowFocusRect, false);
+    // Every new batch of rows repaints all the visible cells; shaping each cell's text
+    // anew was most of the cost of logging.
+    ListDataLog->setItemDelegate(new GlyphCellDelegate(ListDataLog));
     ListDataLog->header()->setSectionResizeMode(QHeaderView::Fixed);
     ListDataLog->header()->setSectionsClickable(true);  // heading clicks reach the logger
     ListData = make<QTreeWidget>(content, tab, "ListData", {31, 150, 120, 420});

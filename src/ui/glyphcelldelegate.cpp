@@ -1,0 +1,68 @@
+#include "glyphcelldelegate.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QStyle>
+#include <QWidget>
+
+GlyphCellDelegate::~GlyphCellDelegate() = default;
+
+void GlyphCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    if (paintFast(painter, opt)) {
+        ++mFastCells;
+        return;
+    }
+    ++mStyledCells;
+    QStyledItemDelegate::paint(painter, option, index);
+}
+
+// What QCommonStyle does for CE_ItemViewItem's text, for a left-aligned single line
+// that fits: the text rectangle less the focus frame's margin, the line centred (or
+// placed) vertically as the option's alignment says, the pen of the option's state.
+bool GlyphCellDelegate::paintFast(QPainter* painter, QStyleOptionViewItem& opt) const
+{
+    constexpr auto kOwnFeatures = QStyleOptionViewItem::WrapText | QStyleOptionViewItem::HasCheckIndicator |
+                                  QStyleOptionViewItem::HasDecoration;
+    // The style draws the focus frame over the text (Fusion's is translucent), so the
+    // one cell that has the focus is left to it.
+    constexpr auto kOwnStates = QStyle::State_Editing | QStyle::State_HasFocus;
+    // Where the selection covers the whole cell, the text's rectangle does not depend on
+    // the text, so the style can tell it without laying the text out (which costs as
+    // much as drawing it).
+    if (opt.text.isEmpty() || (opt.features & kOwnFeatures) || (opt.state & kOwnStates) ||
+        !opt.showDecorationSelected ||
+        opt.direction != Qt::LeftToRight ||
+        (QStyle::visualAlignment(opt.direction, opt.displayAlignment) &
+         (Qt::AlignHorizontal_Mask & ~Qt::AlignAbsolute)) != Qt::AlignLeft)
+        return false;
+    if (!mGlyphs || mGlyphs->font() != opt.font) mGlyphs = std::make_unique<GlyphCache>(opt.font);
+    qreal advance = 0;
+    if (!mGlyphs->layOut(opt.text, &mRun, &advance)) return false;
+
+    opt.text.clear();  // panel, selection and focus frame as the style paints them
+    const QWidget* widget = opt.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect textRect =
+        style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget).adjusted(margin, 0, -margin, 0);
+    if (advance > textRect.width()) return false;  // elided by the style
+    const int top = QStyle::alignedRect(Qt::LayoutDirectionAuto, opt.displayAlignment,
+                                        QSize(qCeil(advance), mGlyphs->lineHeight()), textRect)
+                        .top();
+
+    QPalette::ColorGroup group = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && !(opt.state & QStyle::State_Active)) group = QPalette::Inactive;
+    const QColor pen =
+        opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text);
+
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    painter->save();
+    painter->setClipRect(opt.rect);  // as the style clips the cell's text
+    painter->setPen(pen);
+    painter->drawGlyphRun(QPointF(textRect.x(), top), mRun);
+    painter->restore();
+    return true;
+}

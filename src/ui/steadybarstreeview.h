@@ -1,0 +1,21 @@
+#pragma once
+// A QTreeView whose horizontal scroll bar is not repainted each time the rows are laid
+// out again. QAbstractScrollArea raises the horizontal scroll bar's container and then
+// the vertical one's whenever it lays out its children: on every layout of the rows
+// and, queued, on every change of a bar's range. Raising a widget that is not on top
+// repaints it, so with both bars shown both were repainted for every batch of new
+// rows, though only the vertical one changes with them. Stacked with the horizontal
+// one on top before each such layout, raising it again is a no-op.
+#include <QTreeView>
+
+class SteadyBarsTreeView : public QTreeView {
+public:
+    using QTreeView::QTreeView;
+
+protected:
+    bool event(QEvent* event) override;
+    void updateGeometries() override;
+
+private:
+    void keepHorizontalBarOnTop();
+};
