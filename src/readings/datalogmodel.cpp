@@ -7,6 +7,8 @@
 #include <new>
 #include <unistd.h>
 
+#include "../ui/pace.h"
+
 namespace {
 // Large enough that a log of hours takes few blocks, small enough that the last,
 // partly filled block wastes little.
@@ -165,7 +167,13 @@ bool DataLogModel::appendRow(std::span<const QByteArrayView> cells)
     ++mStoredRows;
     mUsed += bytes;
 
-    if (!mPublishTimer.isActive()) mPublishTimer.start(mPublishDelay);
+    const qint64 since = mSincePublish.isValid() ? mSincePublish.elapsed() : mPublishDelay;
+    const qint64 left = mPublishDelay - since;
+    if (left <= Pace::kSlackMs) {
+        if (mPublishTimer.remainingTime() != 0) mPublishTimer.start(0);
+    } else if (!mPublishTimer.isActive()) {
+        mPublishTimer.start(int(left) + Pace::kGraceMs);
+    }
     return true;
 }
 
@@ -201,6 +209,7 @@ void DataLogModel::publish()
 {
     mPublishTimer.stop();
     if (mPublishedRows >= mStoredRows) return;
+    mSincePublish.start();
     beginInsertRows(QModelIndex(), mPublishedRows, int(mStoredRows - 1));
     mPublishedRows = int(mStoredRows);
     endInsertRows();

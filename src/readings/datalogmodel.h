@@ -10,6 +10,7 @@
 // QTreeView lays out all its rows on every insertion, so announcing each row of a
 // long log separately would keep the window busy.
 #include <QAbstractTableModel>
+#include <QElapsedTimer>
 #include <QByteArrayView>
 #include <QList>
 #include <QStringList>
@@ -45,8 +46,10 @@ public:
 
     // Announces every stored row to the views now.
     void publish();
-    // Rows appended are announced at most this often (0: on the next turn of the
-    // event loop).
+    // Rows appended are announced at most about this often (0: on the next turn of the
+    // event loop): by the first row once the delay since the last announcement is up,
+    // after the batch in hand, so a stream costs no wake-up of its own for it; without
+    // one, by a timer a little after the delay.
     void setPublishDelay(int milliseconds);
     int publishDelay() const { return mPublishDelay; }
 
@@ -103,5 +106,6 @@ private:
     quint64 mGeneration = 0;
     int mPublishDelay = 0;
     QTimer mPublishTimer;
+    QElapsedTimer mSincePublish;
     mutable size_t mLastBlock = 0;  // the block of the last lookup: views read nearby rows
 };

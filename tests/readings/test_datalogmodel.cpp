@@ -143,6 +143,16 @@ void TestDataLogModel::rowsReachViewsInOneBatch()
     QCOMPARE(model.rowCount(), 1000);
     QTRY_COMPARE(model.rowCount(), 1001);
     QCOMPARE(inserted.size(), 2);
+
+    // Once the delay is up, the next batch is announced as soon as it is in, in the
+    // turn that brought it, not a delay later.
+    QTest::qWait(210);
+    QVERIFY(append(model, {"y"}));
+    QVERIFY(append(model, {"z"}));
+    QCOMPARE(model.rowCount(), 1001);  // not in the middle of the batch
+    QCoreApplication::processEvents();
+    QCOMPARE(model.rowCount(), 1003);
+    QCOMPARE(inserted.size(), 3);
 }
 
 void TestDataLogModel::layoutColumnsBeforeTheFirstRebuild()
