@@ -249,8 +249,10 @@ void ConnectionTab::moduleError(const QString& text, bool reply)
 
 void ConnectionTab::showLampText()
 {
-    CanvasConnected->setToolTip(serial::lampText(
-        mLampCode, serial::linkState(mLink.LinkIsLive(), mLink.mConnected, !mLostPortName.isEmpty()), mLampError));
+    const QString text = serial::lampText(
+        mLampCode, serial::linkState(mLink.LinkIsLive(), mLink.mConnected, !mLostPortName.isEmpty()), mLampError);
+    // The link shows the lamp with every read of a stream; the tip seldom changes.
+    if (text != CanvasConnected->toolTip()) CanvasConnected->setToolTip(text);
 }
 
 void ConnectionTab::moduleConnected()
