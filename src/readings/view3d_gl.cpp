@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QColor>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLBuffer>
@@ -13,7 +12,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 #include <map>
 #include <vector>
@@ -23,6 +21,7 @@
 #include "scenemesh.h"
 #include "scenerasterizer.h"
 #include "view3dshaders.h"
+#include "../ui/pace.h"
 
 namespace {
 
@@ -134,8 +133,6 @@ public:
 
     // The scene changed: the next paint draws a new frame.
     void markChanged() { mChanged = true; }
-    // Milliseconds since the last frame was drawn; -1 before the first.
-    qint64 sinceFrame() const { return mSinceFrame.isValid() ? mSinceFrame.elapsed() : -1; }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -176,7 +173,6 @@ private:
 
     void drawFrame(const QSize& pixels)
     {
-        mSinceFrame.start();
         mChanged = false;
         if (onProcessor()) {
             drawOnProcessor(pixels);
@@ -323,19 +319,11 @@ private:
     std::unique_ptr<QOpenGLFramebufferObject> mResolved;  // the multisampled frame, resolved
     QImage mFrame;  // the last frame drawn
     bool mChanged = true;
-    QElapsedTimer mSinceFrame;
 };
 
 class OpenGLView3D final : public View3D {
 public:
-    OpenGLView3D(QWidget* parent, View3DDrawing drawing) : mWidget(new SceneWidget(mScene, drawing, parent))
-    {
-        mFrameDue.setSingleShot(true);
-        mFrameDue.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&mFrameDue, &QTimer::timeout, [this] {
-            if (canDraw()) mWidget->update();
-        });
-    }
+    OpenGLView3D(QWidget* parent, View3DDrawing drawing) : mWidget(new SceneWidget(mScene, drawing, parent)) {}
 
     // The widget draws from this view's scene, so it goes with the view (unless its
     // parent took it first).
@@ -388,17 +376,21 @@ public:
         if (colour.isValid()) mScene.sky = colour;
     }
 
-    // A frame when something changed, none sooner than a frame interval after the
-    // last, and none while the view is hidden or parked (it draws itself again when it
-    // is shown or resized).
+    // A frame when something changed, at most a frame rate's worth a second, and none
+    // while the view is hidden or parked (it draws itself again when it is shown or
+    // resized). Paced like the digits beside it, a stream's frame comes in the wake-up
+    // that read the headings, with them.
     void redraw() override
     {
         if (!mWidget) return;
         mWidget->markChanged();
-        if (!canDraw() || mFrameDue.isActive()) return;
-        const int interval = 1000 / (softwareOpenGL() ? kSoftwareFramesPerSecond : kFramesPerSecond);
-        const qint64 since = mWidget->sinceFrame();
-        mFrameDue.start(int(since < 0 ? 0 : std::max<qint64>(0, interval - since)));
+        if (!canDraw()) return;
+        if (!mFramePace)
+            mFramePace = std::make_unique<Pace>(nullptr, softwareOpenGL() ? kSoftwareFramesPerSecond : kFramesPerSecond,
+                                                [this] {
+                                                    if (canDraw()) mWidget->update();
+                                                });
+        mFramePace->ask();
     }
 
 private:
@@ -421,7 +413,7 @@ private:
 
     Scene mScene;  // before the widget, which draws from it
     QPointer<SceneWidget> mWidget;
-    QTimer mFrameDue;
+    std::unique_ptr<Pace> mFramePace;  // made once OpenGL is known: its rate depends on it
 };
 
 }  // namespace
