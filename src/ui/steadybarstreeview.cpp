@@ -2,6 +2,19 @@
 
 #include <QEvent>
 #include <QScrollBar>
+#include <QStyleFactory>
+
+#include "cachedgroovestyle.h"
+
+SteadyBarsTreeView::SteadyBarsTreeView(QWidget* parent) : QTreeView(parent)
+{
+    // Over a style of the view's own kind, so the bar looks as every other bar.
+    if (QStyle* base = QStyleFactory::create(style()->name())) {
+        auto* grooveStyle = new CachedGrooveStyle(base);
+        grooveStyle->setParent(verticalScrollBar());
+        verticalScrollBar()->setStyle(grooveStyle);
+    }
+}
 
 bool SteadyBarsTreeView::event(QEvent* event)
 {

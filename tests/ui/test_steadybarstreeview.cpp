@@ -2,6 +2,8 @@
 // slider they change, but not the horizontal one, which they leave as it was.
 #include <QtTest>
 
+#include <QHeaderView>
+#include <QProxyStyle>
 #include <QScrollBar>
 #include <QStandardItemModel>
 
@@ -23,7 +25,30 @@ class TestSteadyBarsTreeView : public QObject {
     Q_OBJECT
 private slots:
     void newRowsLeaveTheHorizontalBar();
+    void looksAsAPlainTreeView();
 };
+
+namespace {
+void appendRows(QStandardItemModel& model, int count)
+{
+    for (int r = 0; r < count; ++r) {
+        QList<QStandardItem*> row;
+        for (int c = 0; c < model.columnCount(); ++c) row << new QStandardItem(QString::number(r * 10 + c));
+        model.appendRow(row);
+    }
+}
+
+void showTable(QTreeView& view, QStandardItemModel& model)
+{
+    model.setHorizontalHeaderLabels({"Time", "Heading", "Pitch", "Roll"});
+    view.setUniformRowHeights(true);
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    view.setModel(&model);
+    view.resize(420, 300);
+    view.show();
+}
+}  // namespace
 
 void TestSteadyBarsTreeView::newRowsLeaveTheHorizontalBar()
 {
@@ -53,6 +78,32 @@ void TestSteadyBarsTreeView::newRowsLeaveTheHorizontalBar()
     }
     QVERIFY(vertical.paints >= 4);
     QCOMPARE(horizontal.paints, 0);
+}
+
+// The bars and the header are drawn as a plain QTreeView's, the vertical bar through its
+// remembered groove.
+void TestSteadyBarsTreeView::looksAsAPlainTreeView()
+{
+    QStandardItemModel steadyModel(0, 4), plainModel(0, 4);
+    SteadyBarsTreeView steady;
+    QTreeView plain;
+    QVERIFY(dynamic_cast<QProxyStyle*>(steady.verticalScrollBar()->style()));
+    showTable(steady, steadyModel);
+    showTable(plain, plainModel);
+    QVERIFY(QTest::qWaitForWindowExposed(&steady));
+    QVERIFY(QTest::qWaitForWindowExposed(&plain));
+    for (int rows : {0, 5, 60, 400}) {
+        appendRows(steadyModel, rows);
+        appendRows(plainModel, rows);
+        for (QTreeView* view : {static_cast<QTreeView*>(&steady), &plain}) {
+            view->doItemsLayout();
+            view->scrollToBottom();
+        }
+        QCOMPARE(steady.grab().toImage(), plain.grab().toImage());
+    }
+    steady.setEnabled(false);
+    plain.setEnabled(false);
+    QCOMPARE(steady.grab().toImage(), plain.grab().toImage());
 }
 
 QTEST_MAIN(TestSteadyBarsTreeView)
