@@ -8,7 +8,8 @@
 // one on top before each such layout, raising it again is a no-op.
 //
 // Rows streaming in also repaint the vertical bar, whose slider they move: its groove
-// is copied from a picture (CachedGrooveStyle) rather than filled again.
+// is copied from a picture (CachedGrooveStyle) rather than filled again. The header,
+// which they leave as it was, is not repainted with each layout (SteadyHeaderView).
 #include <QTreeView>
 
 class SteadyBarsTreeView : public QTreeView {
