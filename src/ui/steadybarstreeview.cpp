@@ -2,6 +2,27 @@
 
 #include <QEvent>
 #include <QScrollBar>
+#include <QStyleFactory>
+
+#include "cachedgroovestyle.h"
+#include "steadyheaderview.h"
+
+SteadyBarsTreeView::SteadyBarsTreeView(QWidget* parent) : QTreeView(parent)
+{
+    // Set up as QTreeView sets up its own header.
+    auto* steadyHeader = new SteadyHeaderView(this);
+    steadyHeader->setSectionsMovable(true);
+    steadyHeader->setStretchLastSection(true);
+    steadyHeader->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setHeader(steadyHeader);
+
+    // Over a style of the view's own kind, so the bar looks as every other bar.
+    if (QStyle* base = QStyleFactory::create(style()->name())) {
+        auto* grooveStyle = new CachedGrooveStyle(base);
+        grooveStyle->setParent(verticalScrollBar());
+        verticalScrollBar()->setStyle(grooveStyle);
+    }
+}
 
 bool SteadyBarsTreeView::event(QEvent* event)
 {

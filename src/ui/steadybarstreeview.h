@@ -6,11 +6,15 @@
 // repaints it, so with both bars shown both were repainted for every batch of new
 // rows, though only the vertical one changes with them. Stacked with the horizontal
 // one on top before each such layout, raising it again is a no-op.
+//
+// Rows streaming in also repaint the vertical bar, whose slider they move: its groove
+// is copied from a picture (CachedGrooveStyle) rather than filled again. The header,
+// which they leave as it was, is not repainted with each layout (SteadyHeaderView).
 #include <QTreeView>
 
 class SteadyBarsTreeView : public QTreeView {
 public:
-    using QTreeView::QTreeView;
+    explicit SteadyBarsTreeView(QWidget* parent = nullptr);
 
 protected:
     bool event(QEvent* event) override;

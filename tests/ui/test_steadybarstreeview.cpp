@@ -2,8 +2,13 @@
 // slider they change, but not the horizontal one, which they leave as it was.
 #include <QtTest>
 
+#include <QHeaderView>
+#include <QProxyStyle>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStandardItemModel>
+
+#include <functional>
 
 #include "ui/steadybarstreeview.h"
 
@@ -23,7 +28,68 @@ class TestSteadyBarsTreeView : public QObject {
     Q_OBJECT
 private slots:
     void newRowsLeaveTheHorizontalBar();
+    void newRowsLeaveTheHeader();
+    void headerShowsWhatChanges();
+    void looksAsAPlainTreeView();
 };
+
+namespace {
+// Headings changed by a reset alone, as the data log changes its columns.
+class HeadingsModel : public QAbstractTableModel {
+public:
+    QStringList headings{"Time", "Heading", "Pitch", "Roll"};
+    int rows = 0;
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : rows; }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(headings.size()); }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        return role == Qt::DisplayRole ? QVariant(index.row() * 10 + index.column()) : QVariant();
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        return orientation == Qt::Horizontal && role == Qt::DisplayRole ? QVariant(headings.value(section)) : QVariant();
+    }
+    void resetTo(const QStringList& newHeadings)
+    {
+        beginResetModel();
+        headings = newHeadings;
+        rows = 0;
+        endResetModel();
+    }
+};
+
+void appendRows(QStandardItemModel& model, int count)
+{
+    for (int r = 0; r < count; ++r) {
+        QList<QStandardItem*> row;
+        for (int c = 0; c < model.columnCount(); ++c) row << new QStandardItem(QString::number(r * 10 + c));
+        model.appendRow(row);
+    }
+}
+
+// Rows appended in batches, each laid out and scrolled to as the data log does.
+void streamRows(QTreeView& view, QStandardItemModel& model, PaintCounter& rows, int batches)
+{
+    for (int batch = 0; batch < batches; ++batch) {
+        appendRows(model, 30);
+        view.doItemsLayout();
+        view.scrollToBottom();
+        const int painted = rows.paints;
+        QTRY_VERIFY(rows.paints > painted);
+    }
+}
+
+void showTable(QTreeView& view, QStandardItemModel& model)
+{
+    model.setHorizontalHeaderLabels({"Time", "Heading", "Pitch", "Roll"});
+    view.setUniformRowHeights(true);
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    view.setModel(&model);
+    view.resize(420, 300);
+    view.show();
+}
+}  // namespace
 
 void TestSteadyBarsTreeView::newRowsLeaveTheHorizontalBar()
 {
@@ -53,6 +119,108 @@ void TestSteadyBarsTreeView::newRowsLeaveTheHorizontalBar()
     }
     QVERIFY(vertical.paints >= 4);
     QCOMPARE(horizontal.paints, 0);
+}
+
+void TestSteadyBarsTreeView::newRowsLeaveTheHeader()
+{
+    QStandardItemModel model(0, 4);
+    SteadyBarsTreeView view;
+    showTable(view, model);
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    PaintCounter header, rows;
+    view.header()->viewport()->installEventFilter(&header);
+    view.viewport()->installEventFilter(&rows);
+    streamRows(view, model, rows, 4);
+    QCOMPARE(header.paints, 0);
+}
+
+// Whatever changes the header's sections still shows, and clicks on it still arrive.
+void TestSteadyBarsTreeView::headerShowsWhatChanges()
+{
+    QStandardItemModel model(0, 4);
+    SteadyBarsTreeView view;
+    showTable(view, model);
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    PaintCounter header, rows;
+    view.header()->viewport()->installEventFilter(&header);
+    view.viewport()->installEventFilter(&rows);
+    const std::function<void()> changes[] = {
+        [&] { model.setHorizontalHeaderLabels({"A", "B", "C", "D"}); },
+        [&] { view.setColumnWidth(1, 60); },
+        [&] { model.insertColumn(4); },
+        [&] { model.removeColumn(4); },
+        [&] {  // a reset to other headings, as many as before
+            QStandardItemModel other(0, 4);
+            other.setHorizontalHeaderLabels({"E", "F", "G", "H"});
+            view.setModel(&other);
+            view.setModel(&model);
+        },
+        [&] {
+            model.clear();
+            model.setColumnCount(4);
+        },
+    };
+    for (const auto& change : changes) {
+        streamRows(view, model, rows, 1);
+        const int painted = header.paints;
+        change();
+        view.doItemsLayout();
+        QTRY_VERIFY(header.paints > painted);
+    }
+    // The last section still stretches to a new width.
+    for (int width : {520, 640}) {
+        view.resize(width, 300);
+        streamRows(view, model, rows, 1);
+        QTRY_COMPARE(view.header()->length(), view.viewport()->width());
+    }
+    HeadingsModel headings;
+    view.setModel(&headings);
+    for (const QStringList& labels : {QStringList{"E", "F", "G", "H"}, QStringList{"I", "J", "K", "L"}}) {
+        QTest::qWait(50);
+        const int painted = header.paints;
+        headings.resetTo(labels);
+        QTRY_VERIFY(header.paints > painted);
+    }
+    view.setModel(&model);
+    streamRows(view, model, rows, 1);
+    view.header()->setSectionsClickable(true);  // as the data log's
+    QSignalSpy clicked(view.header(), &QHeaderView::sectionClicked);
+    const QRect second(view.header()->sectionViewportPosition(1), 0, view.header()->sectionSize(1),
+                       view.header()->height());
+    QTest::mouseClick(view.header()->viewport(), Qt::LeftButton, {}, second.center());
+    QCOMPARE(clicked.count(), 1);
+    QCOMPARE(clicked.first().first().toInt(), 1);
+}
+
+// The header is set up and the bars and header drawn as a plain QTreeView's.
+void TestSteadyBarsTreeView::looksAsAPlainTreeView()
+{
+    QStandardItemModel steadyModel(0, 4), plainModel(0, 4);
+    SteadyBarsTreeView steady;
+    QTreeView plain;
+    QVERIFY(dynamic_cast<QProxyStyle*>(steady.verticalScrollBar()->style()));
+    showTable(steady, steadyModel);
+    showTable(plain, plainModel);
+    QVERIFY(QTest::qWaitForWindowExposed(&steady));
+    QVERIFY(QTest::qWaitForWindowExposed(&plain));
+    QHeaderView* const headers[] = {steady.header(), plain.header()};
+    QCOMPARE(headers[0]->sectionsMovable(), headers[1]->sectionsMovable());
+    QCOMPARE(headers[0]->stretchLastSection(), headers[1]->stretchLastSection());
+    QCOMPARE(headers[0]->defaultAlignment(), headers[1]->defaultAlignment());
+    QCOMPARE(headers[0]->isFirstSectionMovable(), headers[1]->isFirstSectionMovable());
+    QCOMPARE(headers[0]->sectionsClickable(), headers[1]->sectionsClickable());
+    for (int rows : {0, 5, 60, 400}) {
+        appendRows(steadyModel, rows);
+        appendRows(plainModel, rows);
+        for (QTreeView* view : {static_cast<QTreeView*>(&steady), &plain}) {
+            view->doItemsLayout();
+            view->scrollToBottom();
+        }
+        QCOMPARE(steady.grab().toImage(), plain.grab().toImage());
+    }
+    steady.setEnabled(false);
+    plain.setEnabled(false);
+    QCOMPARE(steady.grab().toImage(), plain.grab().toImage());
 }
 
 QTEST_MAIN(TestSteadyBarsTreeView)
