@@ -38,7 +38,10 @@ bool GlyphCellDelegate::paintFast(QPainter* painter, QStyleOptionViewItem& opt) 
         (QStyle::visualAlignment(opt.direction, opt.displayAlignment) &
          (Qt::AlignHorizontal_Mask & ~Qt::AlignAbsolute)) != Qt::AlignLeft)
         return false;
-    if (!mGlyphs || mGlyphs->font() != opt.font) mGlyphs = std::make_unique<GlyphCache>(opt.font);
+    if (!mGlyphs || mGlyphs->font() != opt.font) {
+        mGlyphs = std::make_unique<GlyphCache>(opt.font);
+        mTextRects.clear();
+    }
     qreal advance = 0;
     if (!mGlyphs->layOut(opt.text, &mRun, &advance)) return false;
 
@@ -46,8 +49,7 @@ bool GlyphCellDelegate::paintFast(QPainter* painter, QStyleOptionViewItem& opt) 
     const QWidget* widget = opt.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-    const QRect textRect =
-        style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget).adjusted(margin, 0, -margin, 0);
+    const QRect textRect = textRectIn(opt, style).adjusted(margin, 0, -margin, 0);
     if (advance > textRect.width()) return false;  // elided by the style
     const int top = QStyle::alignedRect(Qt::LayoutDirectionAuto, opt.displayAlignment,
                                         QSize(qCeil(advance), mGlyphs->lineHeight()), textRect)
@@ -58,11 +60,28 @@ bool GlyphCellDelegate::paintFast(QPainter* painter, QStyleOptionViewItem& opt) 
     const QColor pen =
         opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text);
 
-    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    // A cell neither selected nor with a background of its own has nothing of Fusion's
+    // under its text (no panel, and the focus frame's cell is left to the style).
+    const bool nothingUnder = !(opt.state & QStyle::State_Selected) && opt.backgroundBrush.style() == Qt::NoBrush &&
+                              style->inherits("QFusionStyle");
+    if (!nothingUnder) style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
     painter->save();
     painter->setClipRect(opt.rect);  // as the style clips the cell's text
     painter->setPen(pen);
     painter->drawGlyphRun(QPointF(textRect.x(), top), mRun);
     painter->restore();
     return true;
+}
+
+QRect GlyphCellDelegate::textRectIn(const QStyleOptionViewItem& opt, QStyle* style) const
+{
+    const int state = int(opt.state);
+    const int features = int(opt.features);
+    for (const TextRect& known : std::as_const(mTextRects))
+        if (known.cell == opt.rect.size() && known.state == state && known.features == features)
+            return known.inCell.translated(opt.rect.topLeft());
+    const QRect rect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget);
+    if (mTextRects.size() >= 64) mTextRects.removeFirst();  // a handful of sizes and states in use
+    mTextRects.append({opt.rect.size(), state, features, rect.translated(-opt.rect.topLeft())});
+    return rect;
 }

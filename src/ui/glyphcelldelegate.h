@@ -22,7 +22,18 @@ public:
 private:
     bool paintFast(QPainter* painter, QStyleOptionViewItem& option) const;
 
+    // The text's rectangle within a cell as the style gives it, by cell size and state:
+    // asking the style lays the cell out, for every cell of every paint.
+    QRect textRectIn(const QStyleOptionViewItem& option, QStyle* style) const;
+
     mutable std::unique_ptr<GlyphCache> mGlyphs;
+    struct TextRect {
+        QSize cell;
+        int state = 0;
+        int features = 0;
+        QRect inCell;  // relative to the cell's top left
+    };
+    mutable QList<TextRect> mTextRects;
     mutable QGlyphRun mRun;
     mutable qint64 mFastCells = 0;
     mutable qint64 mStyledCells = 0;

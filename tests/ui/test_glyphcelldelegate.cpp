@@ -59,6 +59,7 @@ private slots:
     void samePixelsAsTheStyle_data();
     void samePixelsAsTheStyle();
     void aFontChangeIsShapedAnew();
+    void cellsOfAnotherWidthAreMeasuredAnew();
 
 private:
     // The view's picture with the delegate, and which way its cells went.
@@ -232,6 +233,30 @@ void TestGlyphCellDelegate::aFontChangeIsShapedAnew()
     view.setFont(font);
     QCOMPARE(render(&view, &glyphs), render(&view, &styledDelegate));
     QVERIFY(glyphs.fastCells() > fastBefore);
+}
+
+// The text's place in a cell is remembered by the cell's size: a narrow column after a
+// wide one must not draw the wide one's whole text where the style would cut it short.
+void TestGlyphCellDelegate::cellsOfAnotherWidthAreMeasuredAnew()
+{
+    QStandardItemModel model(2, 2);
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 2; ++column)
+            model.setItem(row, column, new QStandardItem(QStringLiteral("12345678.9")));
+    QTreeView view;
+    view.setRootIsDecorated(false);
+    view.setHeaderHidden(true);
+    view.setFocusPolicy(Qt::NoFocus);
+    view.resize(260, 100);
+    view.setModel(&model);
+    view.setColumnWidth(0, 200);
+    view.setColumnWidth(1, 30);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    GlyphCellDelegate glyphs;
+    QStyledItemDelegate styledDelegate;
+    QCOMPARE(render(&view, &glyphs), render(&view, &styledDelegate));
+    QVERIFY(glyphs.fastCells() > 0);
 }
 
 QTEST_MAIN(TestGlyphCellDelegate)
