@@ -55,8 +55,8 @@ DataLogModel::DataLogModel(QObject* parent)
     // The layout's two columns, without headings, until the first rebuild.
     mHeadings = {QString(), QString()};
     mColumns = {DataLogFields::Column::Ticks, DataLogFields::Column::Blank};
-    mPublishTimer.setSingleShot(true);
-    connect(&mPublishTimer, &QTimer::timeout, this, &DataLogModel::publish);
+    mPublishPace = new Pace(this, 1, [this] { announceStoredRows(); });
+    mPublishPace->setIntervalMs(0);
 }
 
 DataLogModel::~DataLogModel()
@@ -83,7 +83,6 @@ void DataLogModel::freeBlocks()
     mPublishedRows = 0;
     mLastBlock = 0;
     ++mGeneration;
-    mPublishTimer.stop();
 }
 
 void DataLogModel::setColumns(const QStringList& headings, const QList<DataLogFields::Column>& columns)
@@ -167,13 +166,7 @@ bool DataLogModel::appendRow(std::span<const QByteArrayView> cells)
     ++mStoredRows;
     mUsed += bytes;
 
-    const qint64 since = mSincePublish.isValid() ? mSincePublish.elapsed() : mPublishDelay;
-    const qint64 left = mPublishDelay - since;
-    if (left <= Pace::kSlackMs) {
-        if (mPublishTimer.remainingTime() != 0) mPublishTimer.start(0);
-    } else if (!mPublishTimer.isActive()) {
-        mPublishTimer.start(int(left) + Pace::kGraceMs);
-    }
+    mPublishPace->ask();
     return true;
 }
 
@@ -207,17 +200,22 @@ QByteArrayView DataLogModel::cell(qsizetype row, int column) const
 
 void DataLogModel::publish()
 {
-    mPublishTimer.stop();
+    mPublishPace->flush();  // every append asks, so rows not yet announced have an ask waiting
+}
+
+void DataLogModel::announceStoredRows()
+{
     if (mPublishedRows >= mStoredRows) return;
-    mSincePublish.start();
     beginInsertRows(QModelIndex(), mPublishedRows, int(mStoredRows - 1));
     mPublishedRows = int(mStoredRows);
     endInsertRows();
 }
 
+int DataLogModel::publishDelay() const { return mPublishPace->intervalMs(); }
+
 void DataLogModel::setPublishDelay(int milliseconds)
 {
-    mPublishDelay = std::max(0, milliseconds);
+    mPublishPace->setIntervalMs(milliseconds);
 }
 
 int DataLogModel::rowCount(const QModelIndex& parent) const

@@ -10,15 +10,15 @@
 // QTreeView lays out all its rows on every insertion, so announcing each row of a
 // long log separately would keep the window busy.
 #include <QAbstractTableModel>
-#include <QElapsedTimer>
 #include <QByteArrayView>
 #include <QList>
 #include <QStringList>
-#include <QTimer>
 #include <span>
 #include <vector>
 
 #include "datalogfields.h"
+
+class Pace;
 
 class DataLogModel : public QAbstractTableModel {
     Q_OBJECT
@@ -47,11 +47,11 @@ public:
     // Announces every stored row to the views now.
     void publish();
     // Rows appended are announced at most about this often (0: on the next turn of the
-    // event loop): by the first row once the delay since the last announcement is up,
-    // after the batch in hand, so a stream costs no wake-up of its own for it; without
-    // one, by a timer a little after the delay.
+    // event loop), paced as a Pace paces: by the first row once the delay since the last
+    // announcement is up, after the batch in hand, so a stream costs no wake-up of its
+    // own for it; without one, by a timer a little after the delay.
     void setPublishDelay(int milliseconds);
-    int publishDelay() const { return mPublishDelay; }
+    int publishDelay() const;
 
     // The memory the log may take, in bytes. The default is a quarter of the
     // machine's physical memory. What counts against it is memoryCost(): the rows'
@@ -92,6 +92,7 @@ private:
         qsizetype firstRow = 0;
     };
     void freeBlocks();
+    void announceStoredRows();
     const Block* blockOf(qsizetype row) const;
     Block* blockFor(qsizetype bytes);
 
@@ -104,8 +105,6 @@ private:
     qint64 mUsed = 0;  // bytes filled in the blocks: texts and row offsets
     qint64 mBudget = 0;
     quint64 mGeneration = 0;
-    int mPublishDelay = 0;
-    QTimer mPublishTimer;
-    QElapsedTimer mSincePublish;
+    Pace* mPublishPace;  // announces the rows stored since
     mutable size_t mLastBlock = 0;  // the block of the last lookup: views read nearby rows
 };

@@ -23,6 +23,8 @@ void Pace::ask()
     if (!mDue.isActive()) mDue.start(int(left) + kGraceMs);
 }
 
+void Pace::setIntervalMs(int milliseconds) { mIntervalMs = std::max(0, milliseconds); }
+
 void Pace::flush()
 {
     mDue.stop();

@@ -22,6 +22,8 @@ public:
     void flush();
     bool waiting() const { return mWaiting; }
     int intervalMs() const { return mIntervalMs; }
+    // A pace set by its interval rather than by runs a second (0: every ask's batch).
+    void setIntervalMs(int milliseconds);
 
     // An ask this close to the end of the interval counts as after it: a stream read
     // once an interval (a read every 100 ms for a pace of ten a second) is then shown

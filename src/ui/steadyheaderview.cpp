@@ -36,7 +36,7 @@ void SteadyHeaderView::doItemsLayout()
 {
     // With nothing changed and the sections in step with the model's columns, the
     // layout would only fit the sections to the width again and repaint the header.
-    if (orientation() == Qt::Horizontal && !mSectionsMayHaveChanged && model() &&
+    if (!mSectionsMayHaveChanged && model() &&
         count() == model()->columnCount(rootIndex())) {
         updateGeometries();
         return;
