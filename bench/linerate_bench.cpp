@@ -397,7 +397,19 @@ int main(int argc, char** argv)
         std::printf("%-28s %5.1f s: %5.2f %% of one core, receive buffer at most %lld bytes",
                     mode, u.elapsed, u.cpuShare, qlonglong(u.maxBuffer));
         if (headings > 0) std::printf(", %lld headings (%.0f a second)", qlonglong(headings), headings / u.elapsed);
-        if (rows > 0) std::printf(", %lld rows (%.0f a second)", qlonglong(rows), rows / u.elapsed);
+        if (rows > 0) {
+            std::printf(", %lld rows (%.0f a second)", qlonglong(rows), rows / u.elapsed);
+            // How evenly the rows are stamped: at the line's rate a row comes every
+            // 0.37 tick, so a step of more than a tick or two is a batch stamped at once.
+            const QAbstractItemModel* log = window->dataLogModel();
+            qint64 longestStep = 0;
+            for (qint64 row = rowsBefore + 1; row < rowsBefore + rows; ++row) {
+                const qint64 step = log->index(int(row), 0).data().toLongLong() -
+                                    log->index(int(row - 1), 0).data().toLongLong();
+                longestStep = std::max(longestStep, step);
+            }
+            std::printf(", ticks step by at most %lld from row to row", qlonglong(longestStep));
+        }
         if (tab == 2)
             std::printf(", %d calibration points (%.0f a second)", window->calibrationTab()->mUserCalDataCount,
                         window->calibrationTab()->mUserCalDataCount / u.elapsed);

@@ -271,6 +271,7 @@ void LinkService::TimerSerialControl_Action()
         const qsizetype length = wire::nextLineLength(rest);
         if (length == 0) break;
         consumed += length;
+        mLineBytesBehind = held.size() - consumed;
         dispatchLine(rest.first(length));
         if (!mInputStr.isSharedWith(held)) {
             // Either bytes were appended while a handler ran (the lines not yet
@@ -279,6 +280,7 @@ void LinkService::TimerSerialControl_Action()
             if (!QByteArrayView(mInputStr).startsWith(held)) consumed = 0;
         }
     }
+    mLineBytesBehind = 0;
     mInputStr.remove(0, consumed);
     if (mInputStr.size() > wire::kLongestIncompleteLine) mInputStr.clear();
 

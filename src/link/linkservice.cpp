@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "clock.h"
 #include "lamp.h"
 #include "linkclient.h"
 #include "sendwatch.h"
@@ -71,6 +72,8 @@ bool LinkService::OpenSerialPort(SerialPort* port, qint32 baudRate)
         }
     }
     if (!SerPort) return false;
+    mArrivals.reset();
+    mArrivals.setLineRate(baudRate);
     LineSettings settings;
     settings.baudRate = baudRate;
     settings.dataBits = 8;
@@ -204,14 +207,25 @@ void LinkService::SerPort_DataAvailable()
         TimerSerialActivity->start();
     }
     SerPort->setReadPause(readPause());
-    mInputStr += SerPort->readAll();
+    const QByteArray bytes = SerPort->readAll();
+    if (mClock) mArrivals.read(mClock->nanoseconds(), bytes.size());
+    mInputStr += bytes;
     WakeDispatcher();
 }
 
 int LinkService::readPause() const
 {
     const bool streamShownAtPace = (mTestGoing || mUserCalibration) && !mDataLogging;
-    return streamShownAtPace ? kStreamReadPauseMs : kReadPauseMs;
+    const bool loggedStreamFillsLine = mDataLogging && mArrivals.lineFull();
+    return streamShownAtPace || loggedStreamFillsLine ? kStreamReadPauseMs : kReadPauseMs;
+}
+
+qint64 LinkService::lineTicks() const
+{
+    if (!mClock) return 0;
+    const qint64 now = mClock->nanoseconds();
+    const qint64 arrived = mArrivals.arrivalNs(mLineBytesBehind);
+    return Clock::ticksAt(arrived < 0 ? now : std::min(arrived, now));
 }
 
 void LinkService::SetTimeoutEvent(qint32 event, qint32 milliseconds)

@@ -11,6 +11,7 @@
 #include <QString>
 #include <algorithm>
 
+#include "arrivaltimes.h"
 #include "outgoingcommands.h"
 #include "pendinghalts.h"
 #include "serialport.h"
@@ -29,6 +30,8 @@ public:
 
     // Who takes the replies; set once, before the first byte arrives.
     void setClient(LinkClient* client) { mClient = client; }
+    // What times the arrivals (lineTicks); without one a line has no tick.
+    void setClock(const Clock* clock) { mClock = clock; }
     // While this finder searches for the module's rate, the lines are its own.
     void setModuleFinder(ModuleFinder* finder) { mModuleFinder = finder; }
     // The dispatcher runs from now on, every 10 ms while the receive buffer holds a
@@ -63,11 +66,18 @@ public:
     // How long reading rests after a read (SerialPort::setReadPause). While test mode,
     // the swing or a calibration streams, nothing of it is shown more than ten times a
     // second and every read wakes the program, so the stream is read ten times a second.
-    // The data log stamps each row with the tick it came in, and a reply to a command
-    // moves the next step on: those are read as soon as the short pause allows.
+    // A reply to a command moves the next step on: it is read as soon as the short
+    // pause allows. The data log stamps each row with the tick it came in (lineTicks):
+    // its stream is read ten times a second too while it fills the line, when the
+    // line's rate tells each row's arrival from the read; otherwise after the short
+    // pause. The pause after a read follows from the reads before it.
     static constexpr int kReadPauseMs = 20;
     static constexpr int kStreamReadPauseMs = 100;
     int readPause() const;
+    // The tick the line being handled came in (its last byte), as told by the line's
+    // rate from the read that took it (ArrivalTimes); the tick now for a line handled
+    // outside the dispatcher's run through the buffer.
+    qint64 lineTicks() const;
     // The traffic lamp stays lit this long after a read: longer than the pause between
     // two reads of a stream, so that it does not blink with every batch.
     int activityMs() const { return std::max(100, readPause() + 50); }
@@ -137,6 +147,9 @@ private:
     void armHaltTimer();
 
     LinkClient* mClient = nullptr;
+    const Clock* mClock = nullptr;
+    ArrivalTimes mArrivals;
+    qsizetype mLineBytesBehind = 0;  // after the end of the line being dispatched
     ModuleFinder* mModuleFinder = nullptr;
     SendWatch* mSendWatch = nullptr;
     bool mDispatcherAsleep = false;  // its timer is off until bytes arrive

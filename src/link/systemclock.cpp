@@ -2,10 +2,10 @@
 
 #include <time.h>
 
-qint64 SystemClock::ticks() const
+qint64 SystemClock::nanoseconds() const
 {
     // CLOCK_BOOTTIME counts from boot, including suspend, like the tick count it stands for.
     timespec ts{};
     clock_gettime(CLOCK_BOOTTIME, &ts);
-    return qint64(ts.tv_sec) * 60 + qint64(ts.tv_nsec) * 60 / 1000000000;
+    return qint64(ts.tv_sec) * kNanosecondsPerSecond + qint64(ts.tv_nsec);
 }

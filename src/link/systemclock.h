@@ -8,5 +8,6 @@ class SystemClock : public Clock {
 public:
     QDateTime now() const override { return QDateTime::currentDateTime(); }
     qint64 msecsSinceEpoch() const override { return QDateTime::currentMSecsSinceEpoch(); }
-    qint64 ticks() const override;
+    qint64 ticks() const override { return ticksAt(nanoseconds()); }
+    qint64 nanoseconds() const override;
 };

@@ -357,7 +357,7 @@ void DataLoggerTab::UpdateDataLog(QByteArrayView sentence)
         std::array<char, 24> tickBuffer;
         QVarLengthArray<QByteArrayView, 8> cells;
         for (Column c : mDataLogModel->columns()) {
-            cells.append(c == Column::Ticks ? DataLogFields::tickStamp(mServices.clock->ticks(), tickBuffer)
+            cells.append(c == Column::Ticks ? DataLogFields::tickStamp(mLink.lineTicks(), tickBuffer)
                                             : DataLogFields::cell(cut, c, mode));
         }
         if (!mDataLogModel->appendRow(std::span<const QByteArrayView>(cells.data(), size_t(cells.size())))) {

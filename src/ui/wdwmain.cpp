@@ -61,6 +61,7 @@ WdwMain::WdwMain(const WdwMainEnvironment& environment, QWidget* parent)
     mRouter = std::make_unique<ReplyRouter>(
         ReplyRouter::Tabs{mConnection, mConfiguration, mCalibration, mTest, mDataLogger});
     mLink->setClient(mRouter.get());
+    mLink->setClock(mEnv.clock);
     CreateLineTab();
 
     connect(TabMain, &QTabWidget::currentChanged, this, [this](int) { TabMain_Change(); });

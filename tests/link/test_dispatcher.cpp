@@ -10,6 +10,7 @@
 
 #include "link/lamp.h"
 #include "link/linkclient.h"
+#include "fixedclock.h"
 #include "link/linkservice.h"
 #include "scriptedport.h"
 
@@ -20,6 +21,9 @@ class RecordingClient : public LinkClient {
 public:
     QStringList calls;
     QStringList take() { return std::exchange(calls, {}); }
+    // The tick of every logged line, as the link tells it, when set.
+    const LinkService* stampsFrom = nullptr;
+    QList<qint64> stamps;
 
     void showLamp(int code) override { calls << QStringLiteral("lamp %1").arg(code); }
     void moduleError(const QString& text, bool reply) override
@@ -40,7 +44,11 @@ public:
     void calibrationStarted() override { calls << QStringLiteral("calibration started"); }
     void calibrationStopped() override { calls << QStringLiteral("calibration stopped"); }
     void testHeading(float heading) override { calls << QStringLiteral("heading %1").arg(double(heading)); }
-    void dataLogSentence(QByteArrayView sentence) override { calls << "log " + QString::fromLatin1(sentence).trimmed(); }
+    void dataLogSentence(QByteArrayView sentence) override
+    {
+        calls << "log " + QString::fromLatin1(sentence).trimmed();
+        if (stampsFrom) stamps << stampsFrom->lineTicks();
+    }
     void calibrationPoint(float x, float y) override { calls << QStringLiteral("point %1 %2").arg(double(x)).arg(double(y)); }
     void unreadableCalibrationSentence() override { calls << QStringLiteral("unreadable"); }
 };
@@ -51,6 +59,7 @@ public:
     LinkRig()
     {
         link.setClient(&client);
+        link.setClock(&clock);
         link.mSerialPortAvailable = link.OpenSerialPort(&port, 57600);
         link.start();
     }
@@ -71,6 +80,7 @@ public:
 
     ScriptedPort port{QStringLiteral("ttyTEST")};
     RecordingClient client;
+    FixedClock clock;
     LinkService link;
 };
 
@@ -103,6 +113,8 @@ private slots:
     void failedWriteLosesThePort();
     void readPauseFollowsWhatStreams_data();
     void readPauseFollowsWhatStreams();
+    void loggedLinesCarryTheirArrival_data();
+    void loggedLinesCarryTheirArrival();
 };
 
 // The first line with "$" after opening is the module; lines without one are noise,
@@ -562,6 +574,58 @@ void TestDispatcher::readPauseFollowsWhatStreams()
     QTRY_COMPARE(rig.port.readPause(), pause);
     QVERIFY2(rig.link.TimerSerialActivity->isActive() && rig.link.TimerSerialActivity->interval() > pause,
              qPrintable(QString::number(rig.link.TimerSerialActivity->interval())));
+}
+
+// A stream read in batches: each logged line has the tick its last byte came in, told
+// from the read by the line's rate (57600 bit/s, 10 bits a byte: a 36-byte sentence
+// takes 6.25 ms, 0.375 of a tick). Reads are at whole tenths of a second from 1 s
+// (tick 60). The ticks below are worked out by hand from those figures.
+void TestDispatcher::loggedLinesCarryTheirArrival_data()
+{
+    QTest::addColumn<QList<int>>("readAtMs");       // one read each
+    QTest::addColumn<QList<int>>("sentencesRead");  // how many sentences each read takes
+    QTest::addColumn<QList<qint64>>("ticks");
+    QTest::addColumn<int>("nextPause");
+
+    // 16 sentences are 576 bytes, all of the 100 ms since the read before: the k-th
+    // ended (15 - k) sentences before the read, at tick 66 - 0.375 (15 - k).
+    QTest::newRow("the line full: each row its own tick")
+        << QList<int>{1000, 1100} << QList<int>{1, 16}
+        << QList<qint64>{60, 60, 60, 61, 61, 61, 62, 62, 63, 63, 63, 64, 64, 64, 65, 65, 66} << 100;
+    // Two sentences in 200 ms: the first ended at the latest one sentence before the
+    // read (tick 71.625); when exactly nobody can tell, and no row is stamped early.
+    QTest::newRow("the line not full: at the latest it could have come")
+        << QList<int>{1000, 1200} << QList<int>{1, 2} << QList<qint64>{60, 71, 72} << 20;
+    // 20 sentences (125 ms of the line) in 100 ms come from a writer faster than the
+    // line (a pseudo-terminal's): none is put before the read before (tick 60).
+    QTest::newRow("faster than the line: not before the read before")
+        << QList<int>{1000, 1100} << QList<int>{1, 20}
+        << QList<qint64>{60, 60, 60, 60, 60, 60, 60, 61, 61, 61, 62, 62, 63, 63, 63, 64, 64, 64, 65, 65, 66} << 100;
+    QTest::newRow("one read: its tick") << QList<int>{1000} << QList<int>{3} << QList<qint64>{60, 60, 60} << 20;
+}
+
+void TestDispatcher::loggedLinesCarryTheirArrival()
+{
+    QFETCH(QList<int>, readAtMs);
+    QFETCH(QList<int>, sentencesRead);
+    QFETCH(QList<qint64>, ticks);
+    QFETCH(int, nextPause);
+    const QByteArray sentence = "$C123.5P1.2R-3.4X1234Y-567Z890T21*\r\n";
+    QCOMPARE(sentence.size(), 36);
+
+    LinkRig rig;
+    rig.connectIdle();
+    rig.link.mDataLogging = true;
+    rig.link.mDataLoggingNow = true;
+    rig.client.stampsFrom = &rig.link;
+    for (qsizetype i = 0; i < readAtMs.size(); ++i) {
+        rig.clock.fixNanoseconds(qint64(readAtMs[i]) * 1'000'000);
+        QVERIFY(rig.port.deliver(sentence.repeated(sentencesRead[i])));
+        QTRY_COMPARE(rig.port.unreadCount(), 0);
+        QTRY_VERIFY(rig.link.mInputStr.isEmpty());
+    }
+    QCOMPARE(rig.client.stamps, ticks);
+    QCOMPARE(rig.link.readPause(), nextPause);
 }
 
 QTEST_MAIN(TestDispatcher)
