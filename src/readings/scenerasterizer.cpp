@@ -29,14 +29,16 @@ bool orient(const Corner*& a, const Corner*& b, const Corner*& c, float& area)
 }
 
 // The depth test: where the triangle is nearer than what is there, it is what is seen.
+// `covered` grows by the box the test looked at.
 void depthPass(int index, const Corner& a, const Corner& b, const Corner& c, float area, int width,
-               int height, Scratch& scratch)
+               int height, Scratch& scratch, Box& covered)
 {
     const int minX = std::max(0, int(std::floor(std::min({a.x, b.x, c.x}))));
     const int maxX = std::min(width - 1, int(std::ceil(std::max({a.x, b.x, c.x}))));
     const int minY = std::max(0, int(std::floor(std::min({a.y, b.y, c.y}))));
     const int maxY = std::min(height - 1, int(std::ceil(std::max({a.y, b.y, c.y}))));
     if (minX > maxX || minY > maxY) return;
+    covered.unite({minX, minY, maxX, maxY});
     const float stepX0 = -(c.y - b.y), stepX1 = -(a.y - c.y), stepX2 = -(b.y - a.y);
     const float invArea = 1.0f / area;
     for (int y = minY; y <= maxY; ++y) {
@@ -76,36 +78,86 @@ void depthPass(int index, const Corner& a, const Corner& b, const Corner& c, flo
     }
 }
 
-// The fragment shader's light for one pixel of a triangle.
-QRgb lit(const Corner& a, const Corner& b, const Corner& c, float x, float y, const Light& light)
+// The planes of a triangle's weighted sums. A corner's weight is its edge function
+// (the one of the opposite side) times its 1/w; the edge functions, taken about the
+// first corner, are 0 there but for the first one's, which is the triangle's doubled
+// area.
+Shade shadeOf(const Corner& a, const Corner& b, const Corner& c)
 {
-    float w0 = edge(b, c, x, y) * a.invW, w1 = edge(c, a, x, y) * b.invW, w2 = edge(a, b, x, y) * c.invW;
-    const float toOne = 1.0f / (w0 + w1 + w2);
-    w0 *= toOne;
-    w1 *= toOne;
-    w2 *= toOne;
-    const float nx = w0 * a.normal[0] + w1 * b.normal[0] + w2 * c.normal[0];
-    const float ny = w0 * a.normal[1] + w1 * b.normal[1] + w2 * c.normal[1];
-    const float nz = w0 * a.normal[2] + w1 * b.normal[2] + w2 * c.normal[2];
+    const Corner* corner[3] = {&a, &b, &c};
+    const Plane edges[3] = {
+        {-(c.y - b.y) * a.invW, (c.x - b.x) * a.invW, edge(b, c, a.x, a.y) * a.invW},
+        {-(a.y - c.y) * b.invW, (a.x - c.x) * b.invW, 0},
+        {-(b.y - a.y) * c.invW, (b.x - a.x) * c.invW, 0},
+    };
+    Shade shade{};
+    shade.originX = a.x;
+    shade.originY = a.y;
+    for (int i = 0; i < 3; ++i) {
+        const Plane& e = edges[i];
+        shade.weight.across += e.across;
+        shade.weight.down += e.down;
+        shade.weight.at += e.at;
+        for (int k = 0; k < 3; ++k) {
+            shade.normal[k].across += e.across * corner[i]->normal[k];
+            shade.normal[k].down += e.down * corner[i]->normal[k];
+            shade.normal[k].at += e.at * corner[i]->normal[k];
+            shade.colour[k].across += e.across * corner[i]->colour[k];
+            shade.colour[k].down += e.down * corner[i]->colour[k];
+            shade.colour[k].at += e.at * corner[i]->colour[k];
+        }
+    }
+    return shade;
+}
+
+// The fragment shader's light for one pixel of a triangle. The weights' sum divides
+// the colour; the normal is made a unit vector, which divides it out.
+QRgb lit(const Shade& shade, float x, float y, const Light& light)
+{
+    x -= shade.originX;
+    y -= shade.originY;
+    const float nx = shade.normal[0](x, y), ny = shade.normal[1](x, y), nz = shade.normal[2](x, y);
     const float length = std::sqrt(nx * nx + ny * ny + nz * nz);
     const QVector3D& l = light.towardLight;
     const float dot = length > 0 ? (nx * l.x() + ny * l.y() + nz * l.z()) / length : 0.0f;
-    const float level = light.ambient + light.flood * std::max(dot, 0.0f);
-    const float r = (w0 * a.colour[0] + w1 * b.colour[0] + w2 * c.colour[0]) * level;
-    const float g = (w0 * a.colour[1] + w1 * b.colour[1] + w2 * c.colour[1]) * level;
-    const float bl = (w0 * a.colour[2] + w1 * b.colour[2] + w2 * c.colour[2]) * level;
-    return qRgb(toByte(r), toByte(g), toByte(bl));
+    const float level = (light.ambient + light.flood * std::max(dot, 0.0f)) / shade.weight(x, y);
+    return qRgb(toByte(shade.colour[0](x, y) * level), toByte(shade.colour[1](x, y) * level),
+                toByte(shade.colour[2](x, y) * level));
 }
 
 }  // namespace
+
+void Box::unite(const Box& other)
+{
+    if (other.empty()) return;
+    if (empty()) {
+        *this = other;
+        return;
+    }
+    left = std::min(left, other.left);
+    top = std::min(top, other.top);
+    right = std::max(right, other.right);
+    bottom = std::max(bottom, other.bottom);
+}
 
 void draw(QImage& image, const QColor& sky, const std::vector<Item>& items, const Light& light, Scratch& scratch)
 {
     const int width = image.width(), height = image.height();
     const size_t pixels = size_t(width) * size_t(height);
-    scratch.depth.assign(pixels, 1.0f);
-    scratch.nearest.assign(pixels, -1);
-    scratch.triangles.clear();
+    const QRgb skyPixel = qRgb(sky.red(), sky.green(), sky.blue());
+    // What is to be drawn again: the whole image, or where the models were and are.
+    Box redrawn{0, 0, width - 1, height - 1};
+    const bool sameImage = scratch.image == image.constBits() && scratch.size == image.size() &&
+                           scratch.sky == skyPixel && scratch.depth.size() == pixels &&
+                           scratch.nearest.size() == pixels;
+    if (sameImage) {
+        redrawn = scratch.covered;
+    } else {
+        scratch.depth.assign(pixels, 1.0f);
+        scratch.nearest.assign(pixels, -1);
+    }
+    Box covered;
+    scratch.shades.clear();
     for (const Item& item : items) {
         const scenemesh::Mesh& mesh = *item.mesh;
         const int count = mesh.vertexCount();
@@ -134,27 +186,39 @@ void draw(QImage& image, const QColor& sky, const std::vector<Item>& items, cons
             float area = 0;
             // The eye is outside every model; a triangle reaching behind it is left out.
             if (!a->usable || !b->usable || !c->usable || !orient(a, b, c, area)) continue;
-            const int index = int(scratch.triangles.size() / 3);
-            scratch.triangles.insert(scratch.triangles.end(), {*a, *b, *c});
-            depthPass(index, *a, *b, *c, area, width, height, scratch);
+            const int index = int(scratch.shades.size());
+            scratch.shades.push_back(shadeOf(*a, *b, *c));
+            depthPass(index, *a, *b, *c, area, width, height, scratch, covered);
         }
     }
     // The sky as OpenGL clears to it (the colour's channels as bytes), and each pixel
     // a triangle covers lit once.
-    const QRgb skyPixel = qRgb(sky.red(), sky.green(), sky.blue());
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    redrawn.unite(covered);
+    uchar* bits = image.bits();
+    const qsizetype bytesPerLine = image.bytesPerLine();
+    for (int y = redrawn.top; y <= redrawn.bottom; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(bits + y * bytesPerLine);
         const qint32* nearestRow = scratch.nearest.data() + size_t(y) * size_t(width);
-        for (int x = 0; x < width; ++x) {
+        for (int x = redrawn.left; x <= redrawn.right; ++x) {
             const qint32 t = nearestRow[x];
             if (t < 0) {
                 row[x] = skyPixel;
                 continue;
             }
-            const Corner* corner = scratch.triangles.data() + size_t(t) * 3;
-            row[x] = lit(corner[0], corner[1], corner[2], float(x) + 0.5f, float(y) + 0.5f, light);
+            row[x] = lit(scratch.shades[size_t(t)], float(x) + 0.5f, float(y) + 0.5f, light);
         }
     }
+    // The depth test's buffers as a new frame needs them, where this one used them.
+    for (int y = covered.top; y <= covered.bottom; ++y) {
+        const size_t from = size_t(y) * size_t(width) + size_t(covered.left);
+        const size_t count = size_t(covered.right - covered.left + 1);
+        std::fill_n(scratch.depth.begin() + qsizetype(from), count, 1.0f);
+        std::fill_n(scratch.nearest.begin() + qsizetype(from), count, -1);
+    }
+    scratch.image = image.constBits();
+    scratch.size = image.size();
+    scratch.sky = skyPixel;
+    scratch.covered = covered;
 }
 
 }  // namespace scenerasterizer

@@ -197,8 +197,10 @@ private:
     // The same picture as drawScene's, without OpenGL: no driver is loaded for it.
     void drawOnProcessor(const QSize& pixels)
     {
-        if (mFrame.size() != pixels || mFrame.format() != QImage::Format_RGB32)
+        if (mFrame.size() != pixels || mFrame.format() != QImage::Format_RGB32) {
             mFrame = QImage(pixels, QImage::Format_RGB32);
+            mScratch.forget();  // a new image is not the picture the scratch drew last
+        }
         if (mFrame.isNull()) return;
         const QMatrix4x4 worldToClip = this->worldToClip(float(pixels.width()) / float(pixels.height()));
         std::vector<scenerasterizer::Item> items;
@@ -242,6 +244,7 @@ private:
         const bool gles = mContext->isOpenGLES();
         const QImage::Format format = gles ? QImage::Format_RGBX8888 : QImage::Format_RGB32;
         if (mFrame.size() != pixels || mFrame.format() != format) mFrame = QImage(pixels, format);
+        mScratch.forget();  // OpenGL's picture, not the processor's
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
         if (gles)
             glReadPixels(0, 0, pixels.width(), pixels.height(), GL_RGBA, GL_UNSIGNED_BYTE, mFrame.bits());
