@@ -219,6 +219,7 @@ void draw(QImage& image, const QColor& sky, const std::vector<Item>& items, cons
     scratch.size = image.size();
     scratch.sky = skyPixel;
     scratch.covered = covered;
+    scratch.redrawn = redrawn;
 }
 
 }  // namespace scenerasterizer

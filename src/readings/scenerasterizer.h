@@ -71,6 +71,8 @@ struct Scratch {
     QSize size;
     QRgb sky = 0;
     Box covered;
+    // What the last frame drew again: the image changed nowhere else.
+    Box redrawn;
     // The image was drawn into by something else: the next frame draws it whole.
     void forget() { image = nullptr; }
 };

@@ -133,9 +133,22 @@ public:
 
     // The scene changed: the next paint draws a new frame.
     void markChanged() { mChanged = true; }
+    // A new frame is due. Drawn on the processor, it is drawn now, and only where the
+    // models were or are is painted again: the rest of the picture is the same sky.
+    void frameDue()
+    {
+        const QSize pixels = size() * devicePixelRatio();
+        if (!mChanged || !onProcessor() || devicePixelRatio() != 1.0 || mFrame.size() != pixels) {
+            update();
+            return;
+        }
+        drawFrame(pixels);
+        const scenerasterizer::Box& box = mScratch.redrawn;
+        if (!box.empty()) update(QRect(QPoint(box.left, box.top), QPoint(box.right, box.bottom)));
+    }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* event) override
     {
         QPainter painter(this);
         // Parked out of sight, or not (yet) known to have OpenGL: nothing worth a frame.
@@ -147,6 +160,8 @@ protected:
         if (mChanged || mFrame.size() != pixels) drawFrame(pixels);
         if (mFrame.isNull())
             painter.fillRect(rect(), mScene.sky);
+        else if (mFrame.size() == size())
+            painter.drawImage(event->rect(), mFrame, event->rect());  // only the part asked for
         else
             painter.drawImage(rect(), mFrame);
     }
@@ -391,7 +406,7 @@ public:
         if (!mFramePace)
             mFramePace = std::make_unique<Pace>(nullptr, softwareOpenGL() ? kSoftwareFramesPerSecond : kFramesPerSecond,
                                                 [this] {
-                                                    if (canDraw()) mWidget->update();
+                                                    if (canDraw()) mWidget->frameDue();
                                                 });
         mFramePace->ask();
     }

@@ -121,8 +121,16 @@ void TestSceneRasterizer::aFrameOverTheLastIsAFreshFrame()
         {{{&mesh, toClip(-0.1f), QMatrix3x3()}}, QColor(200, 100, 0)},
     };
     for (qsizetype i = 0; i < frames.size(); ++i) {
+        const QImage before = image.copy();
         draw(image, frames[i].sky, frames[i].items, kLight, scratch);
         QVERIFY2(image == fresh(frames[i].items, frames[i].sky), qPrintable(QStringLiteral("frame %1").arg(i)));
+        // Showing the box it says it drew again is enough.
+        if (i == 0) continue;
+        const Box& box = scratch.redrawn;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                if (x < box.left || x > box.right || y < box.top || y > box.bottom)
+                    QVERIFY2(image.pixel(x, y) == before.pixel(x, y), qPrintable(QStringLiteral("frame %1").arg(i)));
     }
     // Drawn into by something else and said so: drawn whole again.
     image.fill(Qt::magenta);
