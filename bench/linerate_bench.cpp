@@ -3,7 +3,8 @@
 // test mode (with the real 3D view when a display is there), data logging or
 // calibration, with the module's fastest sample period so the line is the limit.
 // Prints the share of one core the process used (also idle, connected and not
-// streaming, as the floor), sentences handled, window paints and the receive buffer,
+// streaming, as the floor), sentences handled (for data logging also the largest step
+// of the Ticks column from one row to the next), window paints and the receive buffer,
 // the start-up time from process start to the window shown, and the resident memory.
 // Idle lines also count the wake-ups: the context switches of the whole process and of
 // its event thread (the end of the sample is one of them), and the timer events the
