@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <utility>
 
 namespace scenerasterizer {
@@ -40,7 +41,16 @@ void depthPass(int index, const Corner& a, const Corner& b, const Corner& c, flo
     if (minX > maxX || minY > maxY) return;
     covered.unite({minX, minY, maxX, maxY});
     const float stepX0 = -(c.y - b.y), stepX1 = -(a.y - c.y), stepX2 = -(b.y - a.y);
+    const float invStep0 = stepX0 != 0 ? 1.0f / stepX0 : 0, invStep1 = stepX1 != 0 ? 1.0f / stepX1 : 0,
+                invStep2 = stepX2 != 0 ? 1.0f / stepX2 : 0;
     const float invArea = 1.0f / area;
+    // Floor and ceiling of a crossing held near the box (no less than -2): the library's
+    // cost more than the rest of a short row.
+    const auto floorNear = [](float v) { return int(v + 4.0f) - 4; };
+    const auto ceilNear = [&](float v) {
+        const int down = floorNear(v);
+        return float(down) < v ? down + 1 : down;
+    };
     for (int y = minY; y <= maxY; ++y) {
         const float py = float(y) + 0.5f;
         const float px0 = float(minX) + 0.5f;
@@ -49,29 +59,41 @@ void depthPass(int index, const Corner& a, const Corner& b, const Corner& c, flo
         // rounding: a thin triangle's box is mostly outside it.
         int from = minX, to = maxX;
         bool empty = false;
-        for (const auto& [e, step] : {std::pair{start0, stepX0}, std::pair{start1, stepX1}, std::pair{start2, stepX2}}) {
+        for (const auto& [e, step, invStep] : {std::tuple{start0, stepX0, invStep0}, std::tuple{start1, stepX1, invStep1},
+                                                std::tuple{start2, stepX2, invStep2}}) {
             if (step == 0) {
                 empty = empty || e < 0;
                 continue;
             }
             // Where the edge function is 0, held near the box (a nearly flat edge puts
             // it far away).
-            const float crossing = std::clamp(float(minX) - e / step, float(minX) - 2, float(maxX) + 2);
+            const float crossing = std::clamp(float(minX) - e * invStep, float(minX) - 2, float(maxX) + 2);
             if (step > 0)
-                from = std::max(from, int(std::floor(crossing)) - 1);
+                from = std::max(from, floorNear(crossing) - 1);
             else
-                to = std::min(to, int(std::ceil(crossing)) + 1);
+                to = std::min(to, ceilNear(crossing) + 1);
         }
         if (empty || from > to) continue;
-        const float skipped = float(from - minX);
-        float e0 = start0 + skipped * stepX0, e1 = start1 + skipped * stepX1, e2 = start2 + skipped * stepX2;
+        // The span's ends where the pixels start and stop being inside all three edges
+        // (pixels on an edge two triangles share go to the nearer one). A triangle is
+        // convex: between the ends every pixel is inside, and its depth changes by the
+        // same step from one to the next.
+        auto inside = [&](int x) {
+            const float across = float(x - minX);
+            return start0 + across * stepX0 >= 0 && start1 + across * stepX1 >= 0 && start2 + across * stepX2 >= 0;
+        };
+        while (from <= to && !inside(from)) ++from;
+        while (to >= from && !inside(to)) --to;
+        if (from > to) continue;
+        const float across = float(from - minX);
+        const float e0 = start0 + across * stepX0, e1 = start1 + across * stepX1, e2 = start2 + across * stepX2;
+        float z = (e0 * a.z + e1 * b.z + e2 * c.z) * invArea;
+        const float zStep = (stepX0 * a.z + stepX1 * b.z + stepX2 * c.z) * invArea;
         float* depthRow = scratch.depth.data() + size_t(y) * size_t(width);
         qint32* nearestRow = scratch.nearest.data() + size_t(y) * size_t(width);
-        for (int x = from; x <= to; ++x, e0 += stepX0, e1 += stepX1, e2 += stepX2) {
-            // Pixels on an edge two triangles share go to the nearer one.
-            if (e0 < 0 || e1 < 0 || e2 < 0) continue;
-            const float z = (e0 * a.z + e1 * b.z + e2 * c.z) * invArea;
-            if (z < 0 || z > 1 || z >= depthRow[x]) continue;
+        // The depth buffer holds 1 at most, so a depth past the far plane fails the test.
+        for (int x = from; x <= to; ++x, z += zStep) {
+            if (z < 0 || z >= depthRow[x]) continue;
             depthRow[x] = z;
             nearestRow[x] = index;
         }

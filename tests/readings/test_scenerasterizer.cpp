@@ -11,19 +11,21 @@ using namespace scenerasterizer;
 
 namespace {
 
-constexpr int kSize = 40;
+// A size whose pixel centres are binary fractions of it: the corners land exactly.
+constexpr int kSize = 64;
 const QColor kSky(10, 20, 30);
 
 // Window x or y of a pixel's centre as the clip coordinate divided by w.
 float ndc(float pixelCentre) { return 2.0f * pixelCentre / kSize - 1.0f; }
 
-// Corners at the centres of pixels (4, 4), (34, 4) and (4, 34); the second at w = 3.
-scenemesh::Mesh triangle(QVector3D normal)
+// Corners at the centres of pixels (4, 4), (34, 4) and (4, 34); the second at w = 3
+// unless told otherwise.
+scenemesh::Mesh triangle(QVector3D normal, float secondW = 3)
 {
     struct Corner {
         float px, py, w, r, g, b;
     };
-    const Corner corners[] = {{4.5f, 4.5f, 1, 1, 0, 0}, {34.5f, 4.5f, 3, 0, 1, 0}, {4.5f, 34.5f, 1, 0, 0, 1}};
+    const Corner corners[] = {{4.5f, 4.5f, 1, 1, 0, 0}, {34.5f, 4.5f, secondW, 0, 1, 0}, {4.5f, 34.5f, 1, 0, 0, 1}};
     scenemesh::Mesh mesh;
     for (const Corner& c : corners)
         mesh.vertices.insert(mesh.vertices.end(), {ndc(c.px) * c.w, ndc(c.py) * c.w, c.w, normal.x(), normal.y(),
@@ -59,6 +61,7 @@ class TestSceneRasterizer : public QObject {
 private slots:
     void pixelsAsTheShaderLightsThem_data();
     void pixelsAsTheShaderLightsThem();
+    void coverageIsThePixelCentresInside();
     void aFrameOverTheLastIsAFreshFrame();
 };
 
@@ -97,6 +100,22 @@ void TestSceneRasterizer::pixelsAsTheShaderLightsThem()
     const scenemesh::Mesh mesh = triangle(normal);
     const QImage image = fresh({{&mesh, toClip(), QMatrix3x3()}});
     QCOMPARE(QColor(image.pixel(pixel)), expected);
+}
+
+// A pixel is the triangle's when its centre is inside or on an edge: x >= 4, y >= 4 and
+// x + y <= 38, that is 31 * 32 / 2 = 496 pixels, in rows of 31 down to 1.
+void TestSceneRasterizer::coverageIsThePixelCentresInside()
+{
+    const scenemesh::Mesh mesh = triangle(QVector3D(0, 0, 1), 1);
+    const QImage image = fresh({{&mesh, toClip(), QMatrix3x3()}});
+    int covered = 0;
+    for (int y = 0; y < kSize; ++y) {
+        int row = 0;
+        for (int x = 0; x < kSize; ++x) row += QColor(image.pixel(x, y)) != kSky;
+        QCOMPARE(row, y >= 4 && y <= 34 ? 35 - y : 0);
+        covered += row;
+    }
+    QCOMPARE(covered, 496);
 }
 
 // Frame after frame into the same image, the triangle moving about, leaving the view
