@@ -29,7 +29,6 @@ public:
     qint64 arrivalNs(qsizetype bytesBehind) const;
     // Whether the last read's bytes filled the time since the read before.
     bool lineFull() const;
-    qint64 byteNs() const { return mByteNs; }
 
 private:
     qint64 mByteNs = kBitsPerByte * 1'000'000'000 / 57600;

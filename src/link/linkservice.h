@@ -75,8 +75,8 @@ public:
     static constexpr int kStreamReadPauseMs = 100;
     int readPause() const;
     // The tick the line being handled came in (its last byte), as told by the line's
-    // rate from the read that took it (ArrivalTimes); the tick now for a line handled
-    // outside the dispatcher's run through the buffer.
+    // rate from the read that took it (ArrivalTimes). With no line in hand, the last
+    // read's tick; before the first read, the tick now.
     qint64 lineTicks() const;
     // The traffic lamp stays lit this long after a read: longer than the pause between
     // two reads of a stream, so that it does not blink with every batch.
