@@ -10,19 +10,8 @@
 
 #include <functional>
 
+#include "paintcounter.h"
 #include "ui/steadybarstreeview.h"
-
-namespace {
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
-}  // namespace
 
 class TestSteadyBarsTreeView : public QObject {
     Q_OBJECT
@@ -89,61 +78,54 @@ void showTable(QTreeView& view, QStandardItemModel& model)
     view.resize(420, 300);
     view.show();
 }
+
+// A shown table with four columns whose rows' paints are counted, for streaming into.
+struct StreamedTable {
+    StreamedTable()
+    {
+        showTable(view, model);
+        view.viewport()->installEventFilter(&rows);
+    }
+    void stream(int batches) { streamRows(view, model, rows, batches); }
+
+    QStandardItemModel model{0, 4};
+    SteadyBarsTreeView view;
+    PaintCounter rows;
+};
 }  // namespace
 
 void TestSteadyBarsTreeView::newRowsLeaveTheHorizontalBar()
 {
-    QStandardItemModel model(0, 4);
-    SteadyBarsTreeView view;
-    view.setUniformRowHeights(true);
-    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    view.setModel(&model);
-    view.resize(420, 300);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    PaintCounter horizontal, vertical, rows;
-    view.horizontalScrollBar()->installEventFilter(&horizontal);
-    view.verticalScrollBar()->installEventFilter(&vertical);
-    view.viewport()->installEventFilter(&rows);
-    for (int batch = 0; batch < 4; ++batch) {
-        for (int r = 0; r < 30; ++r) {
-            QList<QStandardItem*> row;
-            for (int c = 0; c < 4; ++c) row << new QStandardItem(QString::number(batch * 100 + r));
-            model.appendRow(row);
-        }
-        view.doItemsLayout();
-        view.scrollToBottom();
-        const int painted = rows.paints;
-        QTRY_VERIFY(rows.paints > painted);
-    }
+    StreamedTable table;
+    QVERIFY(QTest::qWaitForWindowExposed(&table.view));
+    PaintCounter horizontal, vertical;
+    table.view.horizontalScrollBar()->installEventFilter(&horizontal);
+    table.view.verticalScrollBar()->installEventFilter(&vertical);
+    table.stream(4);
     QVERIFY(vertical.paints >= 4);
     QCOMPARE(horizontal.paints, 0);
 }
 
 void TestSteadyBarsTreeView::newRowsLeaveTheHeader()
 {
-    QStandardItemModel model(0, 4);
-    SteadyBarsTreeView view;
-    showTable(view, model);
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    PaintCounter header, rows;
-    view.header()->viewport()->installEventFilter(&header);
-    view.viewport()->installEventFilter(&rows);
-    streamRows(view, model, rows, 4);
+    StreamedTable table;
+    QVERIFY(QTest::qWaitForWindowExposed(&table.view));
+    PaintCounter header;
+    table.view.header()->viewport()->installEventFilter(&header);
+    table.stream(4);
     QCOMPARE(header.paints, 0);
 }
 
 // Whatever changes the header's sections still shows, and clicks on it still arrive.
 void TestSteadyBarsTreeView::headerShowsWhatChanges()
 {
-    QStandardItemModel model(0, 4);
-    SteadyBarsTreeView view;
-    showTable(view, model);
+    StreamedTable table;
+    QStandardItemModel& model = table.model;
+    SteadyBarsTreeView& view = table.view;
+    PaintCounter& rows = table.rows;
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    PaintCounter header, rows;
+    PaintCounter header;
     view.header()->viewport()->installEventFilter(&header);
-    view.viewport()->installEventFilter(&rows);
     const std::function<void()> changes[] = {
         [&] { model.setHorizontalHeaderLabels({"A", "B", "C", "D"}); },
         [&] { view.setColumnWidth(1, 60); },
