@@ -19,8 +19,17 @@ inline constexpr int kFloatsPerVertex = 9;
 struct Mesh {
     std::vector<float> vertices;     // kFloatsPerVertex floats per vertex, each vertex once
     std::vector<quint32> triangles;  // three indices into vertices per triangle
+    // Per triangle, whether it belongs to a closed surface wound outward: every edge
+    // shared with exactly one triangle that runs it the other way, the whole enclosing
+    // a positive volume. Seen from outside, such a triangle turned away from the eye
+    // lies behind the surface's own near side and need not be drawn. Empty: unknown.
+    std::vector<bool> solid;
     int vertexCount() const { return int(vertices.size() / kFloatsPerVertex); }
 };
+
+// Fills mesh.solid from the triangles' positions (corners alike in position are one
+// point of the surface, whatever their normals and colours).
+void markSolid(Mesh& mesh);
 
 // The painted colour of a material of the model; a name the view does not know is
 // drawn light grey.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -147,6 +148,34 @@ QRgb lit(const Shade& shade, float x, float y, const Light& light)
                 toByte(shade.colour[2](x, y) * level));
 }
 
+// Where the eye is in the object's own coordinates: the one point the matrix sends to
+// x = y = w = 0 (a camera's centre), found from the minors of those three rows. None
+// when the camera has no centre (a parallel projection).
+std::optional<QVector3D> eyeOf(const QMatrix4x4& objectToClip)
+{
+    const QVector4D rows[3] = {objectToClip.row(0), objectToClip.row(1), objectToClip.row(3)};
+    const auto minor = [&](int skip) {
+        double m[3][3];
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0, k = 0; c < 4; ++c)
+                if (c != skip) m[r][k++] = double(rows[r][c]);
+        return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+               m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+    };
+    const double x = minor(0), y = -minor(1), z = minor(2), w = -minor(3);
+    if (std::abs(w) <= 1e-12 * (std::abs(x) + std::abs(y) + std::abs(z))) return std::nullopt;
+    return QVector3D(float(x / w), float(y / w), float(z / w));
+}
+
+// Whether a triangle of a closed surface is turned away from the eye (or edge on): the
+// surface's near side covers it wherever it would be seen.
+bool turnedAway(const float* a, const float* b, const float* c, const QVector3D& eye)
+{
+    const QVector3D pa(a[0], a[1], a[2]);
+    const QVector3D normal = QVector3D::crossProduct(QVector3D(b[0], b[1], b[2]) - pa, QVector3D(c[0], c[1], c[2]) - pa);
+    return QVector3D::dotProduct(normal, eye - pa) <= 0;
+}
+
 }  // namespace
 
 void Box::unite(const Box& other)
@@ -201,7 +230,15 @@ void draw(QImage& image, const QColor& sky, const std::vector<Item>& items, cons
             corner.y = (clip.y() * corner.invW + 1.0f) * 0.5f * float(height);
             corner.z = (clip.z() * corner.invW + 1.0f) * 0.5f;
         }
+        // Closed surfaces' far sides are left out: the eye is outside every model.
+        const std::optional<QVector3D> eye =
+            mesh.solid.size() * 3 == mesh.triangles.size() ? eyeOf(item.objectToClip) : std::nullopt;
+        const auto positionOf = [&](size_t corner) {
+            return mesh.vertices.data() + size_t(mesh.triangles[corner]) * scenemesh::kFloatsPerVertex;
+        };
         for (size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) {
+            if (eye && mesh.solid[t / 3] && turnedAway(positionOf(t), positionOf(t + 1), positionOf(t + 2), *eye))
+                continue;
             const Corner* a = &scratch.corners[mesh.triangles[t]];
             const Corner* b = &scratch.corners[mesh.triangles[t + 1]];
             const Corner* c = &scratch.corners[mesh.triangles[t + 2]];

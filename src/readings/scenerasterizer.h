@@ -80,7 +80,9 @@ struct Scratch {
 // Clears image (Format_RGB32) to the sky and draws the items into it, in order. The
 // clip space is OpenGL's; the image's row 0 is where OpenGL's bottom row would be (the
 // matrices turn the scene upside down for that, as for reading OpenGL's frame back).
-// Each pixel is lit once, for the triangle the depth test left there. When the image
+// Each pixel is lit once, for the triangle the depth test left there. The far sides of
+// a mesh's closed surfaces (`Mesh::solid`) are not drawn at all: from an eye outside
+// them they are always behind the near sides, as the depth test would find. When the image
 // is the one the scratch drew last (untouched since, or the scratch told so with
 // forget()), the sky outside what the models covered then and now is left as it is.
 void draw(QImage& image, const QColor& sky, const std::vector<Item>& items, const Light& light, Scratch& scratch);

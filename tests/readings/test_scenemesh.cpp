@@ -27,6 +27,8 @@ private slots:
     void vertices_data();
     void vertices();
     void positionsAndNormals();
+    void closedSurfaces_data();
+    void closedSurfaces();
     void helicopter();
 };
 
@@ -83,6 +85,48 @@ void TestSceneMesh::positionsAndNormals()
         QCOMPARE(vec(mesh, i, kPositionOffset), positions[i]);
         QCOMPARE(vec(mesh, i, kNormalOffset), normals[i]);
     }
+}
+
+void TestSceneMesh::closedSurfaces_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QList<bool>>("solid");  // per triangle, in file order
+
+    // A tetrahedron with each face wound counter-clockwise seen from outside: the
+    // faces' normals by the right hand are -z, -y, -x and (1, 1, 1).
+    const QByteArray corners = "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\n";
+    const QByteArray outward = "f 1 3 2\nf 1 2 4\nf 1 4 3\nf 2 3 4\n";
+    const QList<bool> all{true, true, true, true};
+    QTest::newRow("closed, wound outward") << corners + outward << all;
+    QTest::newRow("each face its own normal: corners apart, points shared")
+        << corners + "vn 0 0 -1\nvn 0 -1 0\nvn -1 0 0\nvn 1 1 1\n"
+                     "f 1//1 3//1 2//1\nf 1//2 2//2 4//2\nf 1//3 4//3 3//3\nf 2//4 3//4 4//4\n"
+        << all;
+    QTest::newRow("wound inward") << corners + "f 1 2 3\nf 1 4 2\nf 1 3 4\nf 2 4 3\n"
+                                  << QList<bool>{false, false, false, false};
+    QTest::newRow("a face missing") << corners + "f 1 2 4\nf 1 4 3\nf 2 3 4\n" << QList<bool>{false, false, false};
+    QTest::newRow("a face wound the other way")
+        << corners + "f 1 3 2\nf 1 2 4\nf 1 4 3\nf 2 4 3\n" << QList<bool>{false, false, false, false};
+    QTest::newRow("a face twice") << corners + outward + "f 2 3 4\n" << QList<bool>{false, false, false, false, false};
+    QTest::newRow("apart from an open triangle")
+        << corners + "v 5 5 5\nv 6 5 5\nv 5 6 5\n" + outward + "f 5 6 7\n"
+        << QList<bool>{true, true, true, true, false};
+    QTest::newRow("sharing a corner with an open triangle")
+        << corners + "v 5 5 5\nv 6 5 5\n" + outward + "f 4 5 6\n" << QList<bool>{true, true, true, true, false};
+    // A cap's pole: a triangle with two corners at one point encloses nothing, and its
+    // edge run both ways must not open the surface it sits on.
+    QTest::newRow("with a triangle of no area") << corners + outward + "f 2 2 3\n"
+                                                << QList<bool>{true, true, true, true, false};
+}
+
+void TestSceneMesh::closedSurfaces()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QList<bool>, solid);
+
+    const Mesh mesh = meshFor(text);
+    QCOMPARE(mesh.triangles.size(), size_t(solid.size()) * 3);
+    QCOMPARE(QList<bool>(mesh.solid.begin(), mesh.solid.end()), solid);
 }
 
 void TestSceneMesh::helicopter()

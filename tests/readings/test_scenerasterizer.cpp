@@ -43,6 +43,45 @@ QMatrix4x4 toClip(float shiftX = 0)
                       0, 0, 1, 0);
 }
 
+// A cube of side 2 about the origin, its faces wound counter-clockwise seen from
+// outside, each in its own colour; open: without its face toward -z, where the eye is.
+scenemesh::Mesh cube(bool open)
+{
+    struct Face {
+        QVector3D normal, u, v;  // u x v = normal
+        QColor colour;
+    };
+    const Face faces[] = {{{0, 0, -1}, {0, 1, 0}, {1, 0, 0}, Qt::red},   {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}, Qt::green},
+                          {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, Qt::blue},   {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}, Qt::yellow},
+                          {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}, Qt::cyan},   {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}, Qt::white}};
+    scenemesh::Mesh mesh;
+    for (const Face& face : faces) {
+        if (open && face.normal.z() < 0) continue;
+        const quint32 first = quint32(mesh.vertexCount());
+        for (const auto& [u, v] : {std::pair{-1, -1}, std::pair{1, -1}, std::pair{1, 1}, std::pair{-1, 1}}) {
+            const QVector3D p = face.normal + float(u) * face.u + float(v) * face.v;
+            mesh.vertices.insert(mesh.vertices.end(), {p.x(), p.y(), p.z(), face.normal.x(), face.normal.y(),
+                                                       face.normal.z(), float(face.colour.redF()),
+                                                       float(face.colour.greenF()), float(face.colour.blueF())});
+        }
+        mesh.triangles.insert(mesh.triangles.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
+    }
+    scenemesh::markSolid(mesh);
+    return mesh;
+}
+
+// The eye at the origin looking along +z, the object moved to `at`: w is the distance
+// along z, and the depth grows with it (1 - 2 / z in clip space).
+QMatrix4x4 seenFromOrigin(QVector3D at)
+{
+    QMatrix4x4 projection(1.5f, 0, 0, 0,  //
+                          0, 1.5f, 0, 0,  //
+                          0, 0, 1, -2,    //
+                          0, 0, 1, 0);
+    projection.translate(at);
+    return projection;
+}
+
 const Light kLight{QVector3D(0, 0, 1), 0.25f, 0.5f};
 
 QImage fresh(const std::vector<Item>& items, const QColor& sky = kSky)
@@ -63,6 +102,8 @@ private slots:
     void pixelsAsTheShaderLightsThem();
     void coverageIsThePixelCentresInside();
     void aFrameOverTheLastIsAFreshFrame();
+    void closedSurfacesFarSidesLeftOut_data();
+    void closedSurfacesFarSidesLeftOut();
 };
 
 void TestSceneRasterizer::pixelsAsTheShaderLightsThem_data()
@@ -156,6 +197,51 @@ void TestSceneRasterizer::aFrameOverTheLastIsAFreshFrame()
     scratch.forget();
     draw(image, kSky, frames[0].items, kLight, scratch);
     QVERIFY(image == fresh(frames[0].items));
+}
+
+void TestSceneRasterizer::closedSurfacesFarSidesLeftOut_data()
+{
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<QVector3D>("at");
+    QTest::addColumn<int>("drawn");  // triangles that reach the depth test
+    QTest::addColumn<QColor>("centre");
+
+    // Straight ahead a closed cube shows its near face only (the eye is not beside any
+    // other face's plane): two triangles.
+    QTest::newRow("closed, straight ahead") << false << QVector3D(0, 0, 5) << 2 << QColor(Qt::red);
+    // Up and to the right, the eye sees its left and bottom faces too: x = 0.5 and
+    // y = 0.2 lie beyond the eye's 0.
+    QTest::newRow("closed, off to one side") << false << QVector3D(1.5f, 1.2f, 5) << 6 << QColor(Qt::red);
+    // Open toward the eye: the inside of all five faces is seen, the far one through
+    // the opening.
+    QTest::newRow("open toward the eye") << true << QVector3D(0, 0, 5) << 10 << QColor(Qt::green);
+}
+
+void TestSceneRasterizer::closedSurfacesFarSidesLeftOut()
+{
+    QFETCH(bool, open);
+    QFETCH(QVector3D, at);
+    QFETCH(int, drawn);
+    QFETCH(QColor, centre);
+
+    scenemesh::Mesh mesh = cube(open);
+    const std::vector<Item> items{{&mesh, seenFromOrigin(at), QMatrix3x3()}};
+    QImage image(kSize, kSize, QImage::Format_RGB32);
+    Scratch scratch;
+    // Ambient light only: the face's own colour.
+    const Light flat{QVector3D(0, 0, 1), 1, 0};
+    draw(image, kSky, items, flat, scratch);
+    QCOMPARE(int(scratch.shades.size()), drawn);
+    // Where the object's centre is seen (the pixel whose centre is nearest to it).
+    const QPoint middle(int((at.x() * 1.5f / at.z() + 1) * kSize / 2), int((at.y() * 1.5f / at.z() + 1) * kSize / 2));
+    QCOMPARE(image.pixelColor(middle), centre);
+    // What was left out could not be seen: every triangle drawn gives the same picture.
+    mesh.solid.clear();
+    QImage whole(kSize, kSize, QImage::Format_RGB32);
+    Scratch wholeScratch;
+    draw(whole, kSky, items, flat, wholeScratch);
+    QCOMPARE(int(wholeScratch.shades.size()), open ? 10 : 12);
+    QCOMPARE(image, whole);
 }
 
 QTEST_MAIN(TestSceneRasterizer)
