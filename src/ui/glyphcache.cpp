@@ -6,7 +6,7 @@
 namespace {
 
 // Laid out as an item view's style lays out a cell's text: one line, no wrapping.
-QList<QGlyphRun> shape(const QString& text, const QFont& font, qreal* width, int* height)
+QList<QGlyphRun> shape(const QString& text, const QFont& font, qreal* width, int* height, qreal* lineHeight = nullptr)
 {
     QTextLayout layout(text, font);
     QTextOption option;
@@ -26,6 +26,8 @@ QList<QGlyphRun> shape(const QString& text, const QFont& font, qreal* width, int
     if (!oneLine) return {};
     if (width) *width = line.naturalTextWidth();
     if (height) *height = layout.boundingRect().size().toSize().height();
+    // Unrounded: QTextLine::height rounds up, the text's own placing does not.
+    if (lineHeight) *lineHeight = line.ascent() + line.descent();
     return layout.glyphRuns();
 }
 
@@ -57,15 +59,17 @@ const GlyphCache::Glyph& GlyphCache::glyph(char16_t c)
     if (plainCharacter(QChar(c))) {
         qreal width = 0;
         int height = 0;
-        const QList<QGlyphRun> runs = shape(QString(QChar(c)), mFont, &width, &height);
+        qreal lineHeight = 0;
+        const QList<QGlyphRun> runs = shape(QString(QChar(c)), mFont, &width, &height, &lineHeight);
         if (runs.size() == 1 && runs[0].glyphIndexes().size() == 1 && runs[0].rawFont() == mPrimary) {
             const qreal baseline = runs[0].positions()[0].y();
             // Every usable character must sit on the same line as the first one did.
             if (mLineHeight == 0) {
                 mLineHeight = height;
+                mExactLineHeight = lineHeight;
                 mBaseline = baseline;
             }
-            if (height == mLineHeight && baseline == mBaseline && runs[0].positions()[0].x() == 0) {
+            if (height == mLineHeight && lineHeight == mExactLineHeight && baseline == mBaseline && runs[0].positions()[0].x() == 0) {
                 g.usable = true;
                 g.index = runs[0].glyphIndexes()[0];
                 g.advance = width;

@@ -24,6 +24,8 @@ public:
 
     // The height of a line as QTextLayout::boundingRect gives it for such a text.
     int lineHeight() const { return mLineHeight; }
+    // The same unrounded: the line's ascent and descent.
+    qreal exactLineHeight() const { return mExactLineHeight; }
 
 private:
     struct Glyph {
@@ -38,6 +40,7 @@ private:
     QRawFont mPrimary;  // the font's own face, not a fallback
     qreal mBaseline = 0;
     int mLineHeight = 0;
+    qreal mExactLineHeight = 0;
     QHash<char16_t, Glyph> mGlyphs;
     QHash<quint32, bool> mPairs;
     QList<quint32> mIndexes;      // reused for every text

@@ -1,5 +1,12 @@
 #include "textwidths.h"
 
+#include <QGlyphRun>
+
+#include "glyphcache.h"
+
+TextWidths::TextWidths() = default;
+TextWidths::~TextWidths() = default;
+
 int TextWidths::advance(const QFont& font, const QString& text)
 {
     if (!mFontKnown || font != mFont) {
@@ -7,10 +14,14 @@ int TextWidths::advance(const QFont& font, const QString& text)
         mMetrics = QFontMetrics(font);
         mFontKnown = true;
         mWidths.clear();
+        mGlyphs = std::make_unique<GlyphCache>(font);
     }
     if (const auto known = mWidths.constFind(text); known != mWidths.cend()) return *known;
     if (mWidths.size() >= kMostRemembered) mWidths.clear();
-    const int width = mMetrics.horizontalAdvance(text);
+    // QFontMetrics rounds the laid out line's advance, halves up.
+    QGlyphRun run;
+    qreal advance = 0;
+    const int width = mGlyphs->layOut(text, &run, &advance) ? qRound(advance) : mMetrics.horizontalAdvance(text);
     mWidths.insert(text, width);
     return width;
 }

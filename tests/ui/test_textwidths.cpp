@@ -16,18 +16,34 @@ private slots:
 void TestTextWidths::sameAsTheFontsOwn_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::newRow("a heading") << "123.4";
-    QTest::newRow("the widest usual") << "000.0";
-    QTest::newRow("mils") << "6399.9";
-    QTest::newRow("not shown") << "---.-";
-    QTest::newRow("empty") << "";
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<bool>("bold");
+    // Summed from glyphs or shaped, as the text allows: kerned pairs and another
+    // font's characters are shaped.
+    for (const auto& [pixels, bold] : {std::pair{40, false}, std::pair{80, true}, std::pair{13, false}}) {
+        const QString font = QStringLiteral("%1 px%2").arg(pixels).arg(bold ? " bold" : "");
+        const auto row = [&](const char* name, const QString& text) {
+            QTest::addRow("%s, %s", name, qPrintable(font)) << text << pixels << bold;
+        };
+        row("a heading", "123.4");
+        row("the widest usual", "000.0");
+        row("mils", "6399.9");
+        row("not shown", "---.-");
+        row("empty", "");
+        row("kerned pairs", "AVAWTo.");
+        row("a space", "12 3");
+        row("another script", QStringLiteral("12\u4E2D3"));
+    }
 }
 
 void TestTextWidths::sameAsTheFontsOwn()
 {
     QFETCH(QString, text);
+    QFETCH(int, pixels);
+    QFETCH(bool, bold);
     QFont font;
-    font.setPixelSize(40);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
     TextWidths widths;
     const int expected = QFontMetrics(font).horizontalAdvance(text);
     QCOMPARE(widths.advance(font, text), expected);
