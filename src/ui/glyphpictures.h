@@ -31,7 +31,7 @@ private:
     };
     const Picture& picture(quint32 glyph, int fractionX, int fractionY);
 
-    static constexpr qsizetype kMostKept = 512;
+    static constexpr qsizetype kMostKept = 256;
     static constexpr int kSteps = 64;  // places between two pixels: a text is placed in 64ths
     QRawFont mFont;
     QColor mColour;
