@@ -114,7 +114,7 @@ void DataLoggerTab::createControls(QWidget* tab)
     PushDataLogExport = make<QPushButton>(content, tab, "PushDataLogExport", {811, 582, 69, 20}, "Export");
     PushDataLogGo = make<QPushButton>(content, tab, "PushDataLogGo", {721, 582, 69, 20}, "Go");
     StaticHeading = label(content, tab, "StaticHeading", "Heading", {159, 582, 55, 20});
-    StaticDataLogHeading = label(content, tab, "StaticDataLogHeading", "000.00", {214, 582, 50, 20}, Qt::AlignRight);
+    StaticDataLogHeading = readingLabel(content, tab, "StaticDataLogHeading", "000.00", {214, 582, 50, 20}, Qt::AlignRight);
     PushDataLogClear = make<QPushButton>(content, tab, "PushDataLogClear", {631, 582, 69, 20}, "Clear");
     CheckDataLogAutoScroll = make<QCheckBox>(content, tab, "CheckDataLogAutoScroll", {517, 582, 100, 20}, "Auto Scroll");
     StaticText8 = label(content, tab, "StaticText8", "* Ticks is 1/60th of a second", {159, 133, 300, 20});

@@ -15,6 +15,7 @@
 
 #include "../link/clock.h"
 #include "../sim/turntable.h"
+#include "../ui/glyphpicturelabel.h"
 #include "../ui/pacedlabel.h"
 #include "../ui/prompter.h"
 #include "headingmath.h"
@@ -68,7 +69,7 @@ HeadingSwing::HeadingSwing(QWidget* page, int tabIndex, const Clock* clock, Prom
     QFont small = page->font();
     small.setPixelSize(11);
 
-    mHeading = make<QLabel>(page, "StaticSwingHeading", {10, 34, 330, 68});
+    mHeading = make<GlyphPictureLabel>(page, "StaticSwingHeading", {10, 34, 330, 68});
     mHeading->setToolTip(QStringLiteral("The compass heading now; grey when no heading is coming in"));
     // A heading at the line's rate is read, not watched: about ten a second.
     mPacedHeading = new PacedLabel(mHeading);

@@ -15,7 +15,6 @@
 #include "../link/modeswitch.h"
 #include "../link/outgoingcommands.h"
 #include "../ui/controls.h"
-#include "../ui/glyphpicturelabel.h"
 #include "../ui/layoutkit.h"
 #include "../ui/pacedlabel.h"
 #include "../ui/textwidths.h"
@@ -78,11 +77,8 @@ void TestTab::createControls(QWidget* tab, const View3DFactory& view3DFactory)
     StaticReadingHeading = label(content, CanvasReadingBackground, "StaticReadingHeading", "Heading",
                                  {193, 169, 100, 28}, Qt::AlignHCenter);
     StaticReadingHeading->setFont(systemFont(24, true));
-    // Digits of 80 pixels, ten times a second: drawn from glyph pictures made once.
-    StaticReadingHeadingValue = make<GlyphPictureLabel>(content, CanvasReadingBackground, "StaticReadingHeadingValue",
-                                                        QRect(123, 201, 240, 80), "000.0");
-    StaticReadingHeadingValue->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    blackText(StaticReadingHeadingValue);
+    StaticReadingHeadingValue = readingLabel(content, CanvasReadingBackground, "StaticReadingHeadingValue", "000.0",
+                                             {123, 201, 240, 80}, Qt::AlignHCenter);
     StaticReadingHeadingValue->setFont(systemFont(80, true));
     // Below the current reading: how good the heading is, as a chart and figures.
     // Its Reset at its lower right, where it covers none of the figures below.

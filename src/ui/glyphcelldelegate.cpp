@@ -1,6 +1,7 @@
 #include "glyphcelldelegate.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QPainter>
 #include <QStyle>
 #include <QWidget>
@@ -17,6 +18,32 @@ void GlyphCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     }
     ++mStyledCells;
     QStyledItemDelegate::paint(painter, option, index);
+}
+
+QSize GlyphCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    // A size given by the model, a wrapped text (its size depends on the width), a
+    // check box or an icon: asked for each time.
+    constexpr auto kOwnFeatures = QStyleOptionViewItem::WrapText | QStyleOptionViewItem::HasCheckIndicator |
+                                  QStyleOptionViewItem::HasDecoration;
+    if (index.data(Qt::SizeHintRole).isValid() || (opt.features & kOwnFeatures))
+        return QStyledItemDelegate::sizeHint(option, index);
+    const QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+    const auto same = [&](const Size& known) {
+        return known.text == opt.text && known.style == style && known.features == int(opt.features) &&
+               known.alignment == int(opt.displayAlignment) && known.direction == int(opt.direction) &&
+               known.decoration == opt.decorationSize && known.font == opt.font;
+    };
+    if (const auto known = std::find_if(mSizes.cbegin(), mSizes.cend(), same); known != mSizes.cend())
+        return known->hint;
+    constexpr qsizetype kMostKept = 16;
+    if (mSizes.size() >= kMostKept) mSizes.removeFirst();
+    const QSize hint = QStyledItemDelegate::sizeHint(option, index);
+    mSizes.append({opt.text, opt.font, style, int(opt.features), int(opt.displayAlignment), int(opt.direction),
+                   opt.decorationSize, hint});
+    return hint;
 }
 
 // What QCommonStyle does for CE_ItemViewItem's text, for a left-aligned single line

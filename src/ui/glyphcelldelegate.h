@@ -14,6 +14,10 @@ public:
     ~GlyphCellDelegate() override;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // As QStyledItemDelegate's, remembered for the last few texts: a view whose rows
+    // are all as high as the first asks for the first row's size at every layout,
+    // once a batch of new rows, and the style shapes its texts for each answer.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
     // Cells painted from remembered glyphs, and by QStyledItemDelegate (tests, benchmarks).
     qint64 fastCells() const { return mFastCells; }
@@ -34,6 +38,17 @@ private:
         QRect inCell;  // relative to the cell's top left
     };
     mutable QList<TextRect> mTextRects;
+    struct Size {
+        QString text;
+        QFont font;
+        const QStyle* style = nullptr;
+        int features = 0;
+        int alignment = 0;
+        int direction = 0;
+        QSize decoration;
+        QSize hint;
+    };
+    mutable QList<Size> mSizes;  // the latest last
     mutable QGlyphRun mRun;
     mutable qint64 mFastCells = 0;
     mutable qint64 mStyledCells = 0;

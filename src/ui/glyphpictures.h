@@ -1,9 +1,9 @@
 #pragma once
 // Pictures of a font's glyphs in one colour, each made once for where it falls between
-// two pixels. Qt keeps its own glyph pictures only for text smaller than 64 pixels;
-// larger text is filled as an outline at every paint, hinting, shaping and all. A big
-// reading repainted ten times a second is copied from these pictures instead, pixel
-// for pixel as the outline fills.
+// two pixels. Qt shapes a label's text at every paint, and keeps its own glyph
+// pictures only for text smaller than 64 pixels: larger text is filled as an outline
+// at every paint, hinting and all. A reading repainted ten times a second is copied
+// from these pictures instead, pixel for pixel as Qt draws it.
 #include <QColor>
 #include <QGlyphRun>
 #include <QHash>

@@ -1,5 +1,7 @@
 #include "layoutkit.h"
 
+#include "glyphpicturelabel.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -89,6 +91,15 @@ QLabel* label(const QWidget* content, QWidget* parent, const char* name, const Q
               Qt::Alignment alignment)
 {
     auto* control = make<QLabel>(content, parent, name, rect, text);
+    control->setAlignment(alignment | Qt::AlignVCenter);
+    blackText(control);
+    return control;
+}
+
+QLabel* readingLabel(const QWidget* content, QWidget* parent, const char* name, const QString& text, QRect rect,
+                     Qt::Alignment alignment)
+{
+    auto* control = make<GlyphPictureLabel>(content, parent, name, rect, text);
     control->setAlignment(alignment | Qt::AlignVCenter);
     blackText(control);
     return control;

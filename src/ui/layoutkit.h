@@ -48,6 +48,10 @@ T* make(const QWidget* content, QWidget* parent, const char* name, QRect rect, A
 
 QLabel* label(const QWidget* content, QWidget* parent, const char* name, const QString& text, QRect rect,
               Qt::Alignment alignment = Qt::AlignLeft);
+// The same for a reading that changes ten times a second: drawn from glyph pictures
+// made once (GlyphPictureLabel) instead of shaped anew at every paint.
+QLabel* readingLabel(const QWidget* content, QWidget* parent, const char* name, const QString& text, QRect rect,
+                     Qt::Alignment alignment = Qt::AlignLeft);
 QComboBox* popup(const QWidget* content, QWidget* parent, const char* name, QRect rect, const QStringList& items,
                  int selected);
 QFrame* separator(const QWidget* content, QWidget* parent, int index, QRect rect);

@@ -47,3 +47,14 @@ void SteadyBarsTreeView::keepHorizontalBarOnTop()
         vertical->parentWidget() == this && horizontal->isVisible() && vertical->isVisible())
         vertical->stackUnder(horizontal);
 }
+
+void SteadyBarsTreeView::verticalScrollbarValueChanged(int value)
+{
+    if (viewport()->underMouse()) {
+        QTreeView::verticalScrollbarValueChanged(value);
+        return;
+    }
+    // What the base does besides: more rows asked for at the end.
+    if (value == verticalScrollBar()->maximum() && model() && model()->canFetchMore(rootIndex()))
+        model()->fetchMore(rootIndex());
+}

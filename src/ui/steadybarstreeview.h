@@ -10,6 +10,10 @@
 // Rows streaming in also repaint the vertical bar, whose slider they move: its groove
 // is copied from a picture (CachedGrooveStyle) rather than filled again. The header,
 // which they leave as it was, is not repainted with each layout (SteadyHeaderView).
+//
+// And a scroll by new rows asks the window system where the pointer is only when the
+// pointer is over the rows: QAbstractItemView asks at every scroll, to find the item
+// under it, and on X11 that is a round trip to the server ten times a second.
 #include <QTreeView>
 
 class SteadyBarsTreeView : public QTreeView {
@@ -19,6 +23,7 @@ public:
 protected:
     bool event(QEvent* event) override;
     void updateGeometries() override;
+    void verticalScrollbarValueChanged(int value) override;
 
 private:
     void keepHorizontalBarOnTop();

@@ -60,6 +60,7 @@ private slots:
     void samePixelsAsTheStyle();
     void aFontChangeIsShapedAnew();
     void cellsOfAnotherWidthAreMeasuredAnew();
+    void sizesAsTheStyleGivesThem();
 
 private:
     // The view's picture with the delegate, and which way its cells went.
@@ -257,6 +258,53 @@ void TestGlyphCellDelegate::cellsOfAnotherWidthAreMeasuredAnew()
     QStyledItemDelegate styledDelegate;
     QCOMPARE(render(&view, &glyphs), render(&view, &styledDelegate));
     QVERIFY(glyphs.fastCells() > 0);
+}
+
+// Sizes remembered by text must still follow everything else a cell's size depends
+// on: its font, its icon, the column's width for wrapped text, a size the model gives.
+void TestGlyphCellDelegate::sizesAsTheStyleGivesThem()
+{
+    QStandardItemModel model(6, 1);
+    model.setItem(0, 0, new QStandardItem(QStringLiteral("123.45")));
+    model.setItem(1, 0, new QStandardItem(QStringLiteral("123.45")));
+    QFont big = QApplication::font();
+    big.setPixelSize(30);
+    model.item(1)->setFont(big);
+    model.setItem(2, 0, new QStandardItem(QStringLiteral("123.456")));
+    QPixmap icon(40, 40);
+    icon.fill(Qt::red);
+    model.setItem(3, 0, new QStandardItem(QIcon(icon), QStringLiteral("123.45")));
+    model.setItem(4, 0, new QStandardItem(QStringLiteral("a long text that wraps in a narrow column")));
+    model.setItem(5, 0, new QStandardItem(QStringLiteral("123.45")));
+    model.item(5)->setSizeHint(QSize(77, 33));
+    QTreeView view;
+    view.setModel(&model);
+    GlyphCellDelegate glyphs;
+    QStyledItemDelegate styled;
+    // Asked in turn and again, as layouts ask, with the option a view gives.
+    for (bool wrap : {false, true}) {
+        view.setWordWrap(wrap);
+        for (int width : {300, 80}) {
+            for (int pass = 0; pass < 2; ++pass)
+                for (int row = 0; row < model.rowCount(); ++row) {
+                    QStyleOptionViewItem option;
+                    option.initFrom(&view);
+                    option.widget = &view;
+                    option.rect = QRect(0, 0, width, 20);
+                    if (wrap) option.features |= QStyleOptionViewItem::WrapText;
+                    const QModelIndex index = model.index(row, 0);
+                    QCOMPARE(glyphs.sizeHint(option, index), styled.sizeHint(option, index));
+                }
+        }
+    }
+    // The same text in the view's new font.
+    QFont font = view.font();
+    font.setPixelSize(24);
+    view.setFont(font);
+    QStyleOptionViewItem option;
+    option.initFrom(&view);
+    option.widget = &view;
+    QCOMPARE(glyphs.sizeHint(option, model.index(0, 0)), styled.sizeHint(option, model.index(0, 0)));
 }
 
 QTEST_MAIN(TestGlyphCellDelegate)

@@ -103,6 +103,14 @@ void TestGlyphPictureLabel::samePixelsAsQLabel_data()
                                << QColor(Qt::black) << QSize(200, 120);
     QTest::newRow("one digit, small") << "7" << pixelFont(70, false) << centred << QColor(Qt::darkGreen)
                                       << QSize(75, 70);
+    // Below 64 pixels Qt draws from its own glyph cache: the Accuracy tab's heading (60
+    // pixels bold, centred) and the data log's (13 pixels, right-aligned).
+    QTest::newRow("60 px bold") << "271.3" << pixelFont(60, true) << int(Qt::AlignCenter) << QColor(Qt::black)
+                                << QSize(330, 68);
+    QTest::newRow("13 px, right") << "271.35" << pixelFont(13, false) << int(Qt::AlignRight | Qt::AlignVCenter)
+                                  << QColor(Qt::black) << QSize(50, 20);
+    QTest::newRow("13 px, grey") << "-0.05" << pixelFont(13, false) << int(Qt::AlignRight | Qt::AlignVCenter)
+                                 << QColor(128, 128, 128) << QSize(51, 21);
 }
 
 void TestGlyphPictureLabel::samePixelsAsQLabel()
@@ -120,7 +128,7 @@ void TestGlyphPictureLabel::samePixelsAsQLabel()
     const QImage expected = picture(plain);
     const QImage actual = picture(pictured);
     QVERIFY(pictured.paintedFromPictures());
-    QVERIFY(inkedPixels(expected) > 200);
+    QVERIFY(inkedPixels(expected) > 40);
     // Blending a picture over the background rounds once more than filling the
     // outline over it, and an edge pixel's share can come out a little otherwise:
     // three levels at most. Glyphs a 64th of a pixel off differ by four or more.

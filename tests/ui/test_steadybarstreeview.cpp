@@ -20,6 +20,8 @@ private slots:
     void newRowsLeaveTheHeader();
     void headerShowsWhatChanges();
     void looksAsAPlainTreeView();
+    void scrollingFetchesMoreAtTheEnd();
+    void itemUnderAStillPointerFollowsTheScroll();
 };
 
 namespace {
@@ -44,6 +46,26 @@ public:
         headings = newHeadings;
         rows = 0;
         endResetModel();
+    }
+};
+
+// Rows handed out fifty at a time, as a model with more than it shows at once does.
+class FetchingModel : public QAbstractListModel {
+public:
+    int rows = 50;
+    static constexpr int kAll = 500;
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : rows; }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        return role == Qt::DisplayRole ? QVariant(index.row()) : QVariant();
+    }
+    bool canFetchMore(const QModelIndex& parent) const override { return !parent.isValid() && rows < kAll; }
+    void fetchMore(const QModelIndex& parent) override
+    {
+        if (!canFetchMore(parent)) return;
+        beginInsertRows({}, rows, rows + 49);
+        rows += 50;
+        endInsertRows();
     }
 };
 
@@ -203,6 +225,47 @@ void TestSteadyBarsTreeView::looksAsAPlainTreeView()
     steady.setEnabled(false);
     plain.setEnabled(false);
     QCOMPARE(steady.grab().toImage(), plain.grab().toImage());
+}
+
+void TestSteadyBarsTreeView::scrollingFetchesMoreAtTheEnd()
+{
+    // The pointer nowhere near: scrolled to the end, the view asks for more rows, as a
+    // plain one does.
+    QCursor::setPos(0, 0);
+    FetchingModel model;
+    SteadyBarsTreeView view;
+    view.setModel(&model);
+    view.setGeometry(300, 300, 200, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(!view.viewport()->underMouse());
+    QCoreApplication::processEvents();
+    const int before = model.rows;
+    QScrollBar* bar = view.verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QCOMPARE(model.rows, before + 50);
+}
+
+void TestSteadyBarsTreeView::itemUnderAStillPointerFollowsTheScroll()
+{
+    // The pointer over the rows: scrolled under it, the view tells of the row now
+    // under it, as a plain one does.
+    QStandardItemModel model(0, 1);
+    appendRows(model, 200);
+    SteadyBarsTreeView view;
+    view.setMouseTracking(true);
+    view.setModel(&model);
+    view.resize(200, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const QPoint point(20, 30);
+    QTest::mouseMove(view.viewport(), point);
+    QTRY_VERIFY(view.viewport()->underMouse());
+    QSignalSpy entered(&view, &QAbstractItemView::entered);
+    view.verticalScrollBar()->setValue(50);
+    QCOMPARE(entered.size(), 1);
+    QCOMPARE(entered.at(0).at(0).value<QModelIndex>(), view.indexAt(point));
+    QVERIFY(view.indexAt(point).row() >= 50);
 }
 
 QTEST_MAIN(TestSteadyBarsTreeView)
