@@ -151,4 +151,18 @@ void drawPolylineUnder(QImage& image, const QPolygon& points, QRgb colour, const
     });
 }
 
+QRegion coveringBoxes(const QPolygon& points)
+{
+    // A line's pixels lie in the box of its two ends.
+    constexpr qsizetype kSegments = 8;
+    QRegion boxes;
+    for (qsizetype from = 0; from < points.size(); from += kSegments) {
+        QRect box(points[from], QSize(1, 1));
+        for (qsizetype k = from + 1; k <= std::min(from + kSegments, points.size() - 1); ++k)
+            box = box.united(QRect(points[k], QSize(1, 1)));
+        boxes += box;
+    }
+    return boxes;
+}
+
 }  // namespace calgraph

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QPolygon>
+#include <QRegion>
 #include <QString>
 #include <QVector>
 
@@ -49,6 +50,9 @@ void drawPolyline(QImage& image, const QPolygon& points, QRgb colour);
 // `blank` (its picture before anything was drawn; a null image stands for
 // transparent) are drawn, as if the line had been drawn first.
 void drawPolylineUnder(QImage& image, const QPolygon& points, QRgb colour, const QImage& blank);
+// Boxes that together hold every pixel either draws for the points: one for each few
+// points in a row, so that a long curve is not held in its one big box.
+QRegion coveringBoxes(const QPolygon& points);
 
 Scaling scaleOfRanges(double xMin, double xMax, double yMin, double yMax);
 

@@ -19,6 +19,7 @@ void CalibrationReport::reset()
     mAnalysedAt = -1;
     mAnalysedFully = false;
     mAnalysis = calanalysis::Analysis();
+    ++mAnalyses;
     ++mGeneration;
     if (mPhase == Phase::Stopped) mPhase = Phase::Idle;  // Clear empties the result
     showLabels();
@@ -53,6 +54,7 @@ void CalibrationReport::refresh(const float* x, const float* y, qsizetype n)
     const bool fully = mPhase != Phase::Collecting;
     if (mAnalysedAt != mFed || (fully && !mAnalysedFully)) {
         mAnalysis = mRunning.analyse(x, y, n, fully);
+        ++mAnalyses;
         mAnalysedAt = mFed;
         mAnalysedFully = fully;
     }
@@ -91,10 +93,11 @@ void CalibrationReport::showLabels()
     mShownResult = result;
 }
 
-void CalibrationReport::paintOverlay(QImage& image, const QImage& blank, const calgraph::Scaling& s, int w,
-                                     int h) const
+QRegion CalibrationReport::paintOverlay(QImage& image, const QImage& blank, const calgraph::Scaling& s, int w,
+                                        int h) const
 {
-    if (!mAnalysis.enoughData()) return;
+    QRegion drawn;
+    if (!mAnalysis.enoughData()) return drawn;
     const calanalysis::Ellipse& e = mAnalysis.fit.ellipse;
     // The trace's own mapping, truncated to whole pixels, and its line drawing. A fit of
     // a short arc can be far larger than the graph: only the stretches near it are
@@ -115,7 +118,10 @@ void CalibrationReport::paintOverlay(QImage& image, const QImage& blank, const c
         const QPointF p = pixel(e.centreX + cp * u - sp * v, e.centreY + sp * u + cp * v);
         if (near(p)) run.append(p.toPoint());
         if (!near(p) || k == kSegments) {
-            if (run.size() > 1) calgraph::drawPolylineUnder(image, run, colour, blank);
+            if (run.size() > 1) {
+                calgraph::drawPolylineUnder(image, run, colour, blank);
+                drawn += calgraph::coveringBoxes(run);
+            }
             run.clear();
         }
     }
@@ -125,5 +131,7 @@ void CalibrationReport::paintOverlay(QImage& image, const QImage& blank, const c
         constexpr int arm = 6;
         calgraph::drawPolylineUnder(image, QPolygon({c - QPoint(arm, 0), c + QPoint(arm, 0)}), colour, blank);
         calgraph::drawPolylineUnder(image, QPolygon({c - QPoint(0, arm), c + QPoint(0, arm)}), colour, blank);
+        drawn += QRect(c - QPoint(arm, arm), c + QPoint(arm, arm));
     }
+    return drawn;
 }

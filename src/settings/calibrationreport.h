@@ -37,10 +37,13 @@ public:
     void setFieldCheck(fieldcheck::Unit unit, std::optional<double> expectedNanotesla);
     // The fitted ellipse and a cross at its centre, on the graph's scale (w by h usable),
     // drawn into the graph's off-screen image under the trace already there (blank:
-    // the image without the trace, see calgraph::drawPolylineUnder).
-    void paintOverlay(QImage& image, const QImage& blank, const calgraph::Scaling& s, int w, int h) const;
+    // the image without the trace, see calgraph::drawPolylineUnder). Returns boxes that
+    // hold every pixel it drew.
+    QRegion paintOverlay(QImage& image, const QImage& blank, const calgraph::Scaling& s, int w, int h) const;
 
     const calanalysis::Analysis& analysis() const { return mAnalysis; }
+    // Changes whenever the analysis, and with it the overlay, may have changed.
+    quint64 analyses() const { return mAnalyses; }
     // Which points the figures, the coverage and the graph's scale leave out.
     const calanalysis::Screen& screen() const { return mRunning.screen(); }
     // Changes whenever the point store is emptied.
@@ -68,5 +71,6 @@ private:
     qsizetype mAnalysedAt = -1;   // mFed when mAnalysis was worked out
     bool mAnalysedFully = false;  // with the worst heading error, which only the result shows
     calanalysis::Analysis mAnalysis;
+    quint64 mAnalyses = 1;
     quint64 mGeneration = 0;
 };

@@ -47,9 +47,13 @@ CalibrationTab::CalibrationTab(QWidget* page, const TabServices& services, Hooks
     // The figures and the scale's labels are brought up first, so that the one frame
     // that paints the graph paints them too (set from inside the paint, they took a
     // frame of their own).
+    // The frame is made here, before the paint, so that only what changed in it (the
+    // new stretch of trace, the ellipse where it was and is) is painted again.
     mUserCalGraphPace = new Pace(this, kUserCalGraphPerSecond, [this] {
-        followPoints();
-        CanvasUserCalGraph->clearBackdropAndRepaint();
+        if (followPoints() && buildUserCalFrame())
+            CanvasUserCalGraph->update(mCalibrationTrace->takeChanged());
+        else
+            CanvasUserCalGraph->clearBackdropAndRepaint();
     });
     connect(PopupMagnetometerUnit, &QComboBox::currentIndexChanged, this, [this] { refreshFieldCheck(); });
     refreshFieldCheck();
@@ -337,8 +341,6 @@ void CalibrationTab::CanvasUserCalGraph_Paint(QPainter& g)
         if (!mCalibrationTrace->backdrop().isNull()) g.drawImage(0, 0, mCalibrationTrace->backdrop());
     };
 
-    const int w = CanvasUserCalGraph->width() - 1;
-    const int h = CanvasUserCalGraph->height() - 1;
     const int n = mUserCalDataCount;
     if (!followPoints()) return backdropAlone();
     const float* x = mUserCalDataX.constData();
@@ -346,16 +348,37 @@ void CalibrationTab::CanvasUserCalGraph_Paint(QPainter& g)
     const calgraph::Scaling& s = mCalibrationTrace->scaling();
 
     // The frame is the grid with the lines on it (transparent but for the lines when no
-    // backdrop could be taken). The fitted ellipse lies under the trace, which keeps
-    // every one of its pixels.
-    QImage& frame = mCalibrationTrace->frame();
-    if (frame.isNull()) {
+    // backdrop could be taken). Made by the pace unless something else changed it
+    // since (a new backdrop, a new size): what then changed beyond this paint is
+    // painted next.
+    const QImage* frame = userCalFrameDue() ? buildUserCalFrame() : &mCalibrationTrace->lastFrame();
+    if (!frame || frame->isNull()) {
         backdropAlone();
         paintTraceWithoutImage(g, x, y, n, s);
         return;
     }
-    mCalibrationReport->paintOverlay(frame, mCalibrationTrace->blank(), s, w, h);
-    g.drawImage(0, 0, frame);
+    g.drawImage(0, 0, *frame);
+    if (const QRegion left = mCalibrationTrace->takeChanged() - CanvasUserCalGraph->paintingRegion(); !left.isEmpty())
+        CanvasUserCalGraph->update(left);
+}
+
+bool CalibrationTab::userCalFrameDue() const
+{
+    return mCalibrationTrace->frameStale() || mCalibrationTrace->lastFrame().isNull() ||
+           mCalibrationReport->analyses() != mFramedAnalysis;
+}
+
+// The fitted ellipse lies under the trace, which keeps every one of its pixels.
+QImage* CalibrationTab::buildUserCalFrame()
+{
+    QImage& frame = mCalibrationTrace->frame();
+    if (frame.isNull()) return nullptr;
+    const int w = CanvasUserCalGraph->width() - 1;
+    const int h = CanvasUserCalGraph->height() - 1;
+    mCalibrationTrace->drewOver(mCalibrationReport->paintOverlay(frame, mCalibrationTrace->blank(),
+                                                                 mCalibrationTrace->scaling(), w, h));
+    mFramedAnalysis = mCalibrationReport->analyses();
+    return &frame;
 }
 
 bool CalibrationTab::followPoints()

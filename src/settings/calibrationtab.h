@@ -103,6 +103,10 @@ private:
     // The report, the trace and the scale's labels brought up to the points stored;
     // false while there is no trace to draw.
     bool followPoints();
+    // The trace's next frame with the fitted ellipse under it, drawn where they
+    // changed; null without memory for it.
+    QImage* buildUserCalFrame();
+    bool userCalFrameDue() const;
     void paintTraceWithoutImage(QPainter& g, const float* x, const float* y, int n, const calgraph::Scaling& s);
     // The stored points, as far as both arrays hold them.
     qsizetype storedPoints() const;
@@ -121,5 +125,6 @@ private:
     Pace* mUserCalGraphPace = nullptr;  // repaints of the graph as points come
     bool mTakingCalibrationBackdrop = false;
     bool mCalibrationBackdropDue = false;
+    quint64 mFramedAnalysis = 0;  // the report's analysis the frame shows
     qint64 mCalibrationBackdropLook = 0;  // palette the backdrop was taken with
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "calibrationreport.h"
 
@@ -86,12 +87,15 @@ void CalibrationTrace::redraw(const float* x, const float* y, int n)
         std::memcpy(mTrace.bits(), mBlank.constBits(), size_t(mTrace.sizeInBytes()));
     mOutliers.clear();
     mHasLastKept = false;
+    mWholeGrown = true;
+    mFrameStale = true;
     extend(x, y, 0, n);
 }
 
 void CalibrationTrace::extend(const float* x, const float* y, int from, int n)
 {
     if (mTrace.isNull()) return;
+    mFrameStale = mFrameStale || n > from;
     const int w = mTrace.width() - 1, h = mTrace.height() - 1;
     QPolygon line;
     line.reserve(n - from + 1);
@@ -104,22 +108,64 @@ void CalibrationTrace::extend(const float* x, const float* y, int from, int n)
     }
     if (line.isEmpty()) return;
     calgraph::drawPolyline(mTrace, line, traceColour());
+    if (!mWholeGrown) mGrown += calgraph::coveringBoxes(line);
     mLastKept = line.last();
     mHasLastKept = true;
 }
 
 QImage& CalibrationTrace::frame()
 {
-    if (mFrame.size() != mTrace.size() || mFrame.format() != mTrace.format())
-        mFrame = QImage(mTrace.size(), mTrace.format());
+    const bool newImage = mFrame.size() != mTrace.size() || mFrame.format() != mTrace.format();
+    if (newImage) mFrame = QImage(mTrace.size(), mTrace.format());
     if (mFrame.isNull()) return mFrame;
     // Copied into the same image each frame: no allocation at thirty frames a second.
-    std::memcpy(mFrame.bits(), mTrace.constBits(), size_t(mTrace.sizeInBytes()));
+    QRegion changed;
+    if (newImage || mWholeGrown) {
+        std::memcpy(mFrame.bits(), mTrace.constBits(), size_t(mTrace.sizeInBytes()));
+        changed = mFrame.rect();
+        mCrossesDrawn = 0;
+    } else {
+        changed = (mGrown + mDrawnOver) & mFrame.rect();
+        restore(changed);
+    }
+    // Every cross again, as a restored stretch may have covered one; only the new
+    // ones change the picture.
     const QRgb colour = CalibrationReport::outlierColour().rgb();
-    for (const QPoint& p : mOutliers) {
+    for (qsizetype i = 0; i < mOutliers.size(); ++i) {
         constexpr int arm = 3;
+        const QPoint& p = mOutliers[i];
         calgraph::drawPolyline(mFrame, QPolygon({p - QPoint(arm, arm), p + QPoint(arm, arm)}), colour);
         calgraph::drawPolyline(mFrame, QPolygon({p - QPoint(arm, -arm), p + QPoint(arm, -arm)}), colour);
+        if (i >= mCrossesDrawn) changed += QRect(p - QPoint(arm, arm), p + QPoint(arm, arm)) & mFrame.rect();
     }
+    mCrossesDrawn = mOutliers.size();
+    mChanged += changed;
+    mGrown = QRegion();
+    mWholeGrown = false;
+    mDrawnOver = QRegion();
+    mFrameStale = false;
     return mFrame;
+}
+
+void CalibrationTrace::drewOver(const QRegion& area)
+{
+    const QRegion inside = area & mFrame.rect();
+    mDrawnOver += inside;
+    mChanged += inside;
+}
+
+QRegion CalibrationTrace::takeChanged()
+{
+    return std::exchange(mChanged, QRegion());
+}
+
+// The trace's pixels put back into the frame, row by row.
+void CalibrationTrace::restore(const QRegion& area)
+{
+    const int bytesPerPixel = mFrame.depth() / 8;
+    for (const QRect& r : area) {
+        const size_t offset = size_t(r.left()) * size_t(bytesPerPixel), bytes = size_t(r.width()) * size_t(bytesPerPixel);
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::memcpy(mFrame.scanLine(y) + offset, mTrace.constScanLine(y) + offset, bytes);
+    }
 }

@@ -8,6 +8,7 @@
 // the backdrop and paints the frame.
 #include <QImage>
 #include <QPolygon>
+#include <QRegion>
 
 #include "calibrationanalysis.h"
 #include "calibrationgraphmath.h"
@@ -36,6 +37,16 @@ public:
     // frame reuses. Whatever is drawn into it with calgraph::drawPolylineUnder over
     // blank() stays behind the line and the crosses.
     QImage& frame();
+    // The frame as the last frame() left it (and what was drawn over it since).
+    const QImage& lastFrame() const { return mFrame; }
+    // A frame redraws only what changed since the last: where the trace grew (all of
+    // it when it was drawn anew), where the last frame was drawn over, and the new
+    // crosses. The caller tells where it drew over a frame; the next one restores it.
+    void drewOver(const QRegion& area);
+    // Where the frames changed since this was last asked: all the screen needs painted.
+    QRegion takeChanged();
+    // The trace changed since the last frame.
+    bool frameStale() const { return mFrameStale; }
     // The trace's picture before the line: the backdrop in use, or a null image.
     const QImage& blank() const { return mBlank; }
     static QRgb traceColour() { return qRgb(0, 0, 255); }
@@ -54,12 +65,19 @@ private:
     };
     void redraw(const float* x, const float* y, int n);
     void extend(const float* x, const float* y, int from, int n);
+    void restore(const QRegion& area);
 
     QImage mBackdrop;
     QImage mBlank;  // mBackdrop when it fits the trace
     bool mBackdropChanged = false;
     QImage mTrace;
     QImage mFrame;
+    QRegion mGrown;             // of the trace, since the last frame
+    bool mWholeGrown = true;    // the trace drawn anew since the last frame
+    QRegion mDrawnOver;         // of the last frame, by the caller
+    QRegion mChanged;           // of the frames, since takeChanged()
+    qsizetype mCrossesDrawn = 0;
+    bool mFrameStale = true;
     QPolygon mOutliers;
     calgraph::Scaling mScaling;
     calanalysis::Screen mScreen;

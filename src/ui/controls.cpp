@@ -1,5 +1,7 @@
 #include "controls.h"
 
+#include <QPaintEvent>
+
 #include <QBitmap>
 #include <QPainter>
 
@@ -22,8 +24,9 @@ void Canvas::setBackdrop(const QPixmap* picture)
     update();
 }
 
-void Canvas::paintEvent(QPaintEvent*)
+void Canvas::paintEvent(QPaintEvent* event)
 {
+    mPainting = event->region();
     QPainter painter(this);
     if (mBackdrop) painter.drawPixmap(0, 0, *mBackdrop);
     emit paint(painter);

@@ -2,6 +2,7 @@
 // Small widgets that give Qt controls the behaviour the window's handlers rely on.
 #include <QLineEdit>
 #include <QPixmap>
+#include <QRegion>
 #include <QWidget>
 #include <optional>
 
@@ -24,6 +25,8 @@ public:
     void clearBackdropAndRepaint() { update(); }
     // The indicator code last shown through SetCanvasBackdrop (for status queries).
     int backdropCode() const { return mCode; }
+    // What the paint being done paints (in the paint signal's handlers).
+    const QRegion& paintingRegion() const { return mPainting; }
     void setBackdropCode(int code) { mCode = code; }
 
 signals:
@@ -35,6 +38,7 @@ protected:
 private:
     std::optional<QPixmap> mBackdrop;
     int mCode = 0;
+    QRegion mPainting;
 };
 
 // Shows a picture on a canvas: the connection lamp's (a lamp::Code), or with

@@ -1,6 +1,7 @@
 // The calibration graph's trace kept drawn between frames: whatever way the points
 // arrive, each frame is the picture a trace drawn afresh from the first point gives,
 // and while the scale and the screen stay only the new points are drawn.
+#include <QPainter>
 #include <QTest>
 #include <cmath>
 #include <numbers>
@@ -84,6 +85,8 @@ void TestCalibrationTrace::framesMatchAFreshTrace_data()
     // Wild points among the circle's: the screen leaves them out (crosses at the edge)
     // and changes as it is worked out again; each change redraws.
     QTest::newRow("circle with outliers, screened") << "outliers" << 11 << true << 4 << false;
+    // The screen worked out once: later outliers add crosses to a trace kept as it is.
+    QTest::newRow("circle with outliers, screened once") << "outliers once" << 11 << true << 1 << false;
     // The store emptied and filled again with other points; "refilled": past the
     // count of the first run before the next frame.
     QTest::newRow("store emptied") << "emptied" << 13 << false << 1 << false;
@@ -110,10 +113,12 @@ void TestCalibrationTrace::framesMatchAFreshTrace()
         addTurn(p, 180, 1.0);
         addTurn(p, 180, 1.0, 0.01);
     }
-    if (run == "outliers") {
+    if (run.startsWith("outliers")) {
+        // Screened once, they keep their heights: each new cross at its own place on
+        // the edge.
         for (int k = 20; k < p.size(); k += 37) {
             p.x[k] = 9.0f + float(k % 3);
-            p.y[k] = -7.0f;
+            if (run == "outliers") p.y[k] = -7.0f;
         }
     }
     Points other;
@@ -125,12 +130,36 @@ void TestCalibrationTrace::framesMatchAFreshTrace()
     calanalysis::Screen screen;
     quint64 generation = 1;
     bool sawOutliers = false;
+    // Something drawn under the trace on every frame and moving from frame to frame, as
+    // the fitted ellipse is: a ring whose centre and radius follow the count.
+    const QRgb ringColour = CalibrationReport::overlayColour().rgb();
+    auto ring = [&](int n) {
+        QPolygon points;
+        for (int k = 0; k <= 64; ++k) {
+            const double a = 2 * std::numbers::pi * k / 64;
+            const double r = 100 + n % 30;
+            points << QPoint(int(224 + n % 20 + r * std::cos(a)), int(224 + r * std::sin(a)));
+        }
+        return points;
+    };
+    QImage shown;  // the screen: only what the trace says changed is painted on it
     auto check = [&](const Points& points, int n) {
-        if (screened && (n % 50) < step) screen = calanalysis::screenPoints(points.x.constData(), points.y.constData(), n);
+        const bool screenNow = run == "outliers once" ? !screen.active && n >= 100 : (n % 50) < step;
+        if (screened && screenNow) screen = calanalysis::screenPoints(points.x.constData(), points.y.constData(), n);
         trace.update(points.x.constData(), points.y.constData(), n, generation, screen, size);
         sawOutliers = sawOutliers || !trace.outliers().isEmpty();
-        const QImage expected = freshFrame(points, n, screen, size, onGrid);
-        QVERIFY2(trace.frame() == expected, qPrintable(QStringLiteral("%1 points").arg(n)));
+        QImage& frame = trace.frame();
+        calgraph::drawPolylineUnder(frame, ring(n), ringColour, trace.blank());
+        trace.drewOver(calgraph::coveringBoxes(ring(n)));
+        QImage expected = freshFrame(points, n, screen, size, onGrid);
+        calgraph::drawPolylineUnder(expected, ring(n), ringColour, onGrid ? grid(size) : QImage());
+        QVERIFY2(frame == expected, qPrintable(QStringLiteral("%1 points").arg(n)));
+        if (shown.isNull()) shown = QImage(size, frame.format());
+        QPainter screenPainter(&shown);
+        screenPainter.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect& r : trace.takeChanged()) screenPainter.drawImage(r.topLeft(), frame, r);
+        screenPainter.end();
+        QVERIFY2(shown == frame, qPrintable(QStringLiteral("the screen at %1 points").arg(n)));
     };
     qint64 firstHalfRedrawings = -1;
     int secondHalfFrames = 0;
@@ -140,7 +169,7 @@ void TestCalibrationTrace::framesMatchAFreshTrace()
         check(p, n);
         if (QTest::currentTestFailed()) return;
     }
-    QCOMPARE(sawOutliers, run == "outliers");
+    QCOMPARE(sawOutliers, run.startsWith("outliers"));
     const qint64 late = trace.redrawings() - firstHalfRedrawings;
     const QString seen = QStringLiteral("%1 redrawings in the last %2 frames").arg(late).arg(secondHalfFrames);
     if (secondHalfRedrawings < 0)
