@@ -47,11 +47,13 @@ CalibrationTab::CalibrationTab(QWidget* page, const TabServices& services, Hooks
     // The figures and the scale's labels are brought up first, so that the one frame
     // that paints the graph paints them too (set from inside the paint, they took a
     // frame of their own).
-    // The frame is made here, before the paint, so that only what changed in it (the
-    // new stretch of trace, the ellipse where it was and is) is painted again.
+    // The frame is made here, before the paint, so that only the box of what changed in
+    // it (the new stretch of trace, the ellipse where it was and is) is painted again:
+    // one rectangle, as a region of many costs the window system a copy, and the
+    // program a wake-up, for each.
     mUserCalGraphPace = new Pace(this, kUserCalGraphPerSecond, [this] {
         if (followPoints() && buildUserCalFrame())
-            CanvasUserCalGraph->update(mCalibrationTrace->takeChanged());
+            CanvasUserCalGraph->update(mCalibrationTrace->takeChanged().boundingRect());
         else
             CanvasUserCalGraph->clearBackdropAndRepaint();
     });
@@ -359,7 +361,7 @@ void CalibrationTab::CanvasUserCalGraph_Paint(QPainter& g)
     }
     g.drawImage(0, 0, *frame);
     if (const QRegion left = mCalibrationTrace->takeChanged() - CanvasUserCalGraph->paintingRegion(); !left.isEmpty())
-        CanvasUserCalGraph->update(left);
+        CanvasUserCalGraph->update(left.boundingRect());
 }
 
 bool CalibrationTab::userCalFrameDue() const
