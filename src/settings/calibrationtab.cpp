@@ -52,7 +52,8 @@ CalibrationTab::CalibrationTab(QWidget* page, const TabServices& services, Hooks
     // one rectangle, as a region of many costs the window system a copy, and the
     // program a wake-up, for each.
     mUserCalGraphPace = new Pace(this, kUserCalGraphPerSecond, [this] {
-        if (followPoints() && buildUserCalFrame())
+        // Hidden, no frame is made: the paint on showing makes it.
+        if (followPoints() && CanvasUserCalGraph->isVisible() && buildUserCalFrame())
             CanvasUserCalGraph->update(mCalibrationTrace->takeChanged().boundingRect());
         else
             CanvasUserCalGraph->clearBackdropAndRepaint();
