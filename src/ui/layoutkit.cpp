@@ -87,22 +87,28 @@ void fitText(QWidget* control)
     }
 }
 
-QLabel* label(const QWidget* content, QWidget* parent, const char* name, const QString& text, QRect rect,
-              Qt::Alignment alignment)
+namespace {
+template <typename Label>
+QLabel* anyLabel(const QWidget* content, QWidget* parent, const char* name, const QString& text, QRect rect,
+                 Qt::Alignment alignment)
 {
-    auto* control = make<QLabel>(content, parent, name, rect, text);
+    auto* control = make<Label>(content, parent, name, rect, text);
     control->setAlignment(alignment | Qt::AlignVCenter);
     blackText(control);
     return control;
+}
+}  // namespace
+
+QLabel* label(const QWidget* content, QWidget* parent, const char* name, const QString& text, QRect rect,
+              Qt::Alignment alignment)
+{
+    return anyLabel<QLabel>(content, parent, name, text, rect, alignment);
 }
 
 QLabel* readingLabel(const QWidget* content, QWidget* parent, const char* name, const QString& text, QRect rect,
                      Qt::Alignment alignment)
 {
-    auto* control = make<GlyphPictureLabel>(content, parent, name, rect, text);
-    control->setAlignment(alignment | Qt::AlignVCenter);
-    blackText(control);
-    return control;
+    return anyLabel<GlyphPictureLabel>(content, parent, name, text, rect, alignment);
 }
 
 QComboBox* popup(const QWidget* content, QWidget* parent, const char* name, QRect rect, const QStringList& items,
