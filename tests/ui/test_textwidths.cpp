@@ -20,7 +20,9 @@ void TestTextWidths::sameAsTheFontsOwn_data()
     QTest::addColumn<bool>("bold");
     // Summed from glyphs or shaped, as the text allows: kerned pairs and another
     // font's characters are shaped.
-    for (const auto& [pixels, bold] : {std::pair{40, false}, std::pair{80, true}, std::pair{13, false}}) {
+    for (const auto& size : {std::pair{40, false}, std::pair{80, true}, std::pair{13, false}}) {
+        const int pixels = size.first;
+        const bool bold = size.second;
         const QString font = QStringLiteral("%1 px%2").arg(pixels).arg(bold ? " bold" : "");
         const auto row = [&](const char* name, const QString& text) {
             QTest::addRow("%s, %s", name, qPrintable(font)) << text << pixels << bold;
