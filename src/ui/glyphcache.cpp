@@ -51,6 +51,13 @@ bool plainCharacter(QChar c)
 
 GlyphCache::GlyphCache(const QFont& font) : mFont(font), mPrimary(QRawFont::fromFont(font)) {}
 
+bool GlyphCache::keepFor(std::unique_ptr<GlyphCache>& cache, const QFont& font)
+{
+    if (cache && cache->font() == font) return false;
+    cache = std::make_unique<GlyphCache>(font);
+    return true;
+}
+
 const GlyphCache::Glyph& GlyphCache::glyph(char16_t c)
 {
     auto known = mGlyphs.constFind(c);

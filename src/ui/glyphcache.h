@@ -8,10 +8,15 @@
 #include <QHash>
 #include <QRawFont>
 #include <QStringView>
+#include <memory>
 
 class GlyphCache {
 public:
     explicit GlyphCache(const QFont& font);
+
+    // Keeps `cache` for the font in hand: made anew when there is none or it is of
+    // another font. True when made anew (what was kept for the old font is stale).
+    static bool keepFor(std::unique_ptr<GlyphCache>& cache, const QFont& font);
 
     const QFont& font() const { return mFont; }
 

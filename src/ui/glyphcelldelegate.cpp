@@ -65,10 +65,7 @@ bool GlyphCellDelegate::paintFast(QPainter* painter, QStyleOptionViewItem& opt) 
         (QStyle::visualAlignment(opt.direction, opt.displayAlignment) &
          (Qt::AlignHorizontal_Mask & ~Qt::AlignAbsolute)) != Qt::AlignLeft)
         return false;
-    if (!mGlyphs || mGlyphs->font() != opt.font) {
-        mGlyphs = std::make_unique<GlyphCache>(opt.font);
-        mTextRects.clear();
-    }
+    if (GlyphCache::keepFor(mGlyphs, opt.font)) mTextRects.clear();
     qreal advance = 0;
     if (!mGlyphs->layOut(opt.text, &mRun, &advance)) return false;
 

@@ -25,7 +25,7 @@ bool GlyphPictureLabel::plainOneLine() const
 
 bool GlyphPictureLabel::paintFromPictures()
 {
-    if (!mGlyphs || mGlyphs->font() != font()) mGlyphs = std::make_unique<GlyphCache>(font());
+    GlyphCache::keepFor(mGlyphs, font());
     QGlyphRun run;
     qreal advance = 0;
     if (!mGlyphs->layOut(text(), &run, &advance)) return false;

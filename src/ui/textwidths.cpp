@@ -9,12 +9,9 @@ TextWidths::~TextWidths() = default;
 
 int TextWidths::advance(const QFont& font, const QString& text)
 {
-    if (!mFontKnown || font != mFont) {
-        mFont = font;
+    if (GlyphCache::keepFor(mGlyphs, font)) {
         mMetrics = QFontMetrics(font);
-        mFontKnown = true;
         mWidths.clear();
-        mGlyphs = std::make_unique<GlyphCache>(font);
     }
     if (const auto known = mWidths.constFind(text); known != mWidths.cend()) return *known;
     if (mWidths.size() >= kMostRemembered) mWidths.clear();

@@ -22,9 +22,7 @@ public:
 
 private:
     static constexpr qsizetype kMostRemembered = 8192;  // every heading in tenths, twice over
-    QFont mFont;
     QFontMetrics mMetrics{QFont()};
-    bool mFontKnown = false;
     QHash<QString, int> mWidths;
     std::unique_ptr<GlyphCache> mGlyphs;
 };
